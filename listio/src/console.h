@@ -1,0 +1,55 @@
+// The console: its connections, the line control of its records, the
+// deferred line end, and the one path by which bytes reach standard output.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "connection.h"
+
+namespace listio::detail {
+
+class console_output {
+ public:
+  void start(bool terminal);
+
+  // Shows a record: its first character is consumed as line control.
+  void show_record(const char* bytes, std::size_t length);
+
+  // Ends the open console line with CR LF.
+  void end_line();
+
+  // Bytes that bypass line control (the file-name prompt).
+  void write_raw(const char* bytes, std::size_t length);
+
+  // Hands collected bytes to standard output; raises a write failure.
+  void flush();
+  // The same when nothing may be raised (before a report, at the very end).
+  void flush_quietly();
+
+ private:
+  void append(const char* bytes, std::size_t length);
+  bool terminal_ = false;
+  bool line_open_ = false;
+  std::string pending_;  // bytes not yet handed to standard output
+};
+
+console_output& console_out();
+
+// Builds the console connections: one shared connection when standard input
+// and standard output are both terminals, otherwise one for each.
+void start_console();
+
+connection& console_input();   // read statements on the console
+connection& console_output_connection();  // write statements on the console
+
+// A further console connection (a unit connected to the name "CON").
+void make_console_connection(connection& unit);
+
+// A console connection that reads ends the open line before it waits.
+bool ends_line_before_reading(const connection& unit);
+
+// Refill of a console buffer from standard input, with the console's line rules.
+int refill_console(connection& unit);
+
+}  // namespace listio::detail

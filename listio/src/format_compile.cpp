@@ -1,0 +1,184 @@
+// Reading a format text into entries. Blanks and tabs outside literals are
+// ignored everywhere, also between the digits of a number.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "format.h"
+
+namespace listio::detail {
+namespace {
+
+constexpr int fault_no_width = 6980;
+constexpr int fault_no_open = 6981;
+constexpr int fault_count_before_literal = 6983;
+constexpr int fault_too_deep = 6986;
+constexpr int fault_unclosed = 6988;
+constexpr int fault_unexpected = 6989;
+constexpr int fault_digits_exceed_width = 6990;
+constexpr int fault_number_too_large = 6991;
+constexpr int fault_unsupported = 6992;
+constexpr int fault_zero_count = 6994;
+
+constexpr int end_of_text = -1;
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// First characters of the edit descriptors that are known but not supported,
+// so that they are refused as such rather than as stray characters.
+bool is_unsupported_descriptor(int c) {
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  return std::string_view("ABDEFGHLOPQSTXZ/:$\\").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+class format_reader {
+ public:
+  format_reader(std::string_view text, compiled_format& out) : text_(text), out_(out) {}
+
+  void read() {
+    if (peek() != '(') return fault(fault_no_open);
+    ++pos_;
+    for (;;) {
+      int c = peek();
+      if (c == ')') {
+        ++pos_;
+        if (depth_ == 0) return add(format_entry_kind::end);
+        std::size_t begin = open_[--depth_];
+        add(format_entry_kind::group_end, static_cast<std::int32_t>(begin));
+        if (depth_ == 0) out_.reversion = begin;
+        skip_comma();
+        continue;
+      }
+      std::int32_t count = 1;
+      bool counted = is_digit(c);
+      if (counted) {
+        if (!read_number(count)) return;
+        if (count == 0) return fault(fault_zero_count);
+        c = peek();
+      }
+      if (c == '(') {
+        if (depth_ == max_group_depth) return fault(fault_too_deep);
+        ++pos_;
+        open_[depth_++] = out_.entries.size();
+        add(format_entry_kind::group_begin, count);
+        continue;  // a comma right after "(" stands where an item should
+      }
+      if (c == '\'' || c == '"') {
+        if (counted) return fault(fault_count_before_literal);
+        if (!read_literal(static_cast<char>(c))) return;
+      } else if (c == 'I' || c == 'i') {
+        ++pos_;
+        if (!read_integer(count)) return;
+      } else if (c == end_of_text) {
+        return fault(fault_unclosed);
+      } else if (is_unsupported_descriptor(c)) {
+        return fault(fault_unsupported);
+      } else {
+        return fault(fault_unexpected);
+      }
+      skip_comma();
+    }
+  }
+
+ private:
+  // The next character that is not a blank or tab, left unread.
+  int peek() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+    return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : end_of_text;
+  }
+
+  void skip_comma() {
+    if (peek() == ',') ++pos_;
+  }
+
+  void add(format_entry_kind kind, std::int32_t first = 0, std::int32_t second = 0) {
+    out_.entries.push_back({kind, first, second});
+  }
+
+  void fault(int number) { add(format_entry_kind::fault, number); }
+
+  // Unsigned decimal digits at the current position (there is at least one).
+  bool read_number(std::int32_t& value) {
+    std::int64_t n = 0;
+    while (is_digit(peek())) {
+      n = n * 10 + (text_[pos_++] - '0');
+      if (n > std::numeric_limits<std::int32_t>::max()) {
+        fault(fault_number_too_large);
+        return false;
+      }
+    }
+    value = static_cast<std::int32_t>(n);
+    return true;
+  }
+
+  // From the opening delimiter; a doubled delimiter stands for one.
+  bool read_literal(char delimiter) {
+    ++pos_;
+    std::size_t offset = out_.literals.size();
+    for (;;) {
+      if (pos_ >= text_.size()) {
+        fault(fault_unclosed);
+        return false;
+      }
+      char c = text_[pos_++];
+      if (c == delimiter) {
+        if (pos_ >= text_.size() || text_[pos_] != delimiter) break;
+        ++pos_;
+      }
+      out_.literals.push_back(c);
+    }
+    add(format_entry_kind::literal, static_cast<std::int32_t>(offset),
+        static_cast<std::int32_t>(out_.literals.size() - offset));
+    return true;
+  }
+
+  // After the "I".
+  bool read_integer(std::int32_t count) {
+    if (!is_digit(peek())) {
+      fault(fault_no_width);
+      return false;
+    }
+    std::int32_t width = 0;
+    std::int32_t digits = 1;
+    if (!read_number(width)) return false;
+    if (peek() == '.') {
+      ++pos_;
+      if (!is_digit(peek())) {
+        fault(fault_unexpected);
+        return false;
+      }
+      if (!read_number(digits)) return false;
+      if (digits > width) {
+        fault(fault_digits_exceed_width);
+        return false;
+      }
+    }
+    if (count == 1) {
+      add(format_entry_kind::integer, width, digits);
+      return true;
+    }
+    std::size_t begin = out_.entries.size();
+    add(format_entry_kind::group_begin, count);
+    add(format_entry_kind::integer, width, digits);
+    add(format_entry_kind::group_end, static_cast<std::int32_t>(begin));
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  compiled_format& out_;
+  int depth_ = 0;
+  std::size_t open_[max_group_depth] = {};  // entry index of each open group's begin
+};
+
+}  // namespace
+
+void compile_format(std::string_view text, compiled_format& out) {
+  out.entries.clear();
+  out.literals.clear();
+  out.reversion = 0;
+  format_reader(text, out).read();
+}
+
+}  // namespace listio::detail

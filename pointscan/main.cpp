@@ -1,0 +1,103 @@
+// pointscan: the leftmost, rightmost, lowest, highest and farthest point of
+// the points in ulaz.dat, and the distance of every point from the origin.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "count_records.h"
+#include "listio/arrays.h"
+#include "listio/statements.h"
+
+namespace {
+
+using listio::default_output_unit;
+using points = listio::list<float>;
+
+constexpr const char* usage =
+    "usage: pointscan\n"
+    "Reads points from ulaz.dat in the current directory, one per line as an\n"
+    "x and a y coordinate (x a whole number), and prints the extreme points,\n"
+    "the point farthest from the origin, and the distance of every point.\n";
+
+enum class extreme { minimum, maximum };
+
+// The first position holding the extreme value of `values` (0 when empty),
+// kept in scratch storage as the location search does.
+std::int32_t locate(const points& values, extreme wanted) {
+  const std::int32_t one = 1;
+  listio::array_descriptor found{};
+  listio::create_temporary(found, 1, &one);
+  auto& position = *static_cast<std::int32_t*>(found.base);
+  position = 0;
+  for (std::int32_t i = 1; i <= values.size(); ++i) {
+    bool better = position == 0 || (wanted == extreme::minimum ? values(i) < values(position)
+                                                                : values(i) > values(position));
+    if (better) position = i;
+  }
+  std::int32_t result = position;
+  listio::release_temporary(found);
+  return result;
+}
+
+// A value of a list at a found position, fetched through scratch storage.
+float fetch(const points& values, std::int32_t position) {
+  const std::int32_t one = 1;
+  listio::array_descriptor subscript{};
+  listio::array_descriptor value{};
+  listio::create_temporary(subscript, 1, &one);
+  listio::create_temporary(value, 1, &one);
+  *static_cast<std::int32_t*>(subscript.base) = position;
+  *static_cast<float*>(value.base) = values(*static_cast<std::int32_t*>(subscript.base));
+  float fetched = *static_cast<float*>(value.base);
+  listio::release_temporary(value);
+  listio::release_temporary(subscript);
+  return fetched;
+}
+
+// One report record: its text, then the point at the extreme of `searched`;
+// with no points only the text.
+void report(const char* text, const points& searched, extreme wanted, const points& x, const points& y) {
+  std::int32_t position = locate(searched, wanted);
+  if (position == 0) listio::write(default_output_unit, text);
+  else listio::write(default_output_unit, text, fetch(x, position), fetch(y, position));
+}
+
+// Formed in double precision and rounded once when stored; a distance
+// beyond the 4-byte range traps here.
+float distance(float x, float y) {
+  double dx = x;
+  double dy = y;
+  volatile float rounded = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+  return rounded;
+}
+
+int pointscan() {
+  points y;
+  points d;
+  points x;
+
+  listio::open(10, "ulaz.dat");
+  std::int32_t n = programs::count_records(10);
+  listio::write(default_output_unit, "ukupno tacaka ", n);
+  y.allocate(n);
+  d.allocate(n);
+  x.allocate(n);
+  listio::rewind_unit(10);
+  for (std::int32_t i = 1; i <= n; ++i) listio::read(10, 0, x(i), y(i));
+  for (std::int32_t i = 1; i <= n; ++i) d(i) = distance(x(i), y(i));
+  report("najlevlja tacka ", x, extreme::minimum, x, y);
+  report("najdesnja tacka ", x, extreme::maximum, x, y);
+  report("najniza tacka ", y, extreme::minimum, x, y);
+  report("najvisa tacka ", y, extreme::maximum, x, y);
+  report("najudaljenija tacka je ", d, extreme::maximum, x, y);
+  float largest = -FLT_MAX;
+  for (std::int32_t i = 1; i <= n; ++i)
+    if (d(i) > largest) largest = d(i);
+  listio::write(default_output_unit, "Od koordinatnog pocetka je udaljena ", largest);
+  listio::write(default_output_unit, d);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return listio::run(argc, argv, pointscan, usage); }

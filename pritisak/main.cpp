@@ -1,0 +1,58 @@
+// pritisak: hydrostatic pressure ro * h * 9.81 for every density of ro.dat
+// and every height of h.dat, as labelled blocks and as one long list.
+#include <cstdint>
+
+#include "count_records.h"
+#include "listio/statements.h"
+
+namespace {
+
+using listio::default_output_unit;
+
+constexpr const char* usage =
+    "usage: pritisak\n"
+    "Reads densities (kg/m3) from ro.dat and heights (m) from h.dat in the\n"
+    "current directory, one whole number per line, and prints the pressure\n"
+    "ro * h * 9.81 (Pa) for every pair.\n";
+
+constexpr float gravity = 9.81f;
+
+// The product is exact in double precision; only the stored result is
+// rounded to a 4-byte real.
+float pressure(float density, float height) {
+  double product = static_cast<double>(density) * static_cast<double>(height);
+  return static_cast<float>(product * static_cast<double>(gravity));
+}
+
+int pritisak() {
+  listio::list<float> h;
+  listio::table<float> p;
+  listio::list<float> ro;
+
+  listio::open(10, "ro.dat");
+  listio::open(20, "h.dat");
+  std::int32_t nd = programs::count_records(10);
+  std::int32_t nh = programs::count_records(20);
+  listio::write(default_output_unit, nd, nh);
+  h.allocate(nh);
+  p.allocate(nd, nh);
+  ro.allocate(nd);
+  listio::rewind_unit(10);
+  listio::rewind_unit(20);
+  for (std::int32_t i = 1; i <= nd; ++i) listio::read(10, 0, ro(i));
+  for (std::int32_t j = 1; j <= nh; ++j) listio::read(20, 0, h(j));
+  for (std::int32_t i = 1; i <= nd; ++i)
+    for (std::int32_t j = 1; j <= nh; ++j) p(i, j) = pressure(ro(i), h(j));
+  for (std::int32_t i = 1; i <= nd; ++i) {
+    listio::write(default_output_unit, "za gustinu ro=", ro(i), "kg/m3");
+    listio::write(default_output_unit);
+    for (std::int32_t j = 1; j <= nh; ++j)
+      listio::write(default_output_unit, "pritisak na visini h=", h(j), "m iznosi ", p(i, j), "Pa");
+  }
+  listio::write(default_output_unit, p);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return listio::run(argc, argv, pritisak, usage); }

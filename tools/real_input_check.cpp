@@ -1,0 +1,353 @@
+// Converts a large set of random real texts with convert_real and compares
+// every result with the C library's strtod followed by the narrowing to
+// single precision. The set is fixed by the seed, whatever the thread count.
+//
+// usage: real_input_check [count [threads]]
+
+#include "number_input.h"
+
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cfenv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t kSeed = 0x6c697374696f2121ULL;
+constexpr std::uint64_t kChunk = 1 << 16;
+constexpr std::size_t kBatch = 2048;
+constexpr double kSingleLimit = 3.402823466385289e38;
+constexpr int kMaxReported = 20;
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [lo, hi].
+  long long between(long long lo, long long hi) {
+    return lo + static_cast<long long>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+  }
+  bool chance(int percent) { return between(0, 99) < percent; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// One generated case: the text for convert_real and, for a valid real,
+// the same number in the form strtod reads.
+struct Case {
+  std::string text;
+  std::string reference;  // empty for a text that is no real
+};
+
+void random_digits(Random& rng, std::string& s, long long count) {
+  for (long long k = 0; k < count; ++k) s += static_cast<char>('0' + rng.between(0, 9));
+}
+
+// Appends mantissa and exponent in a random one of the accepted forms to
+// the text, and in strtod's form to the reference.
+void emit(Random& rng, Case& c, bool negative, const std::string& mantissa,
+          const std::string& exponent_digits, bool exponent_negative, bool has_exponent) {
+  const char* sign = negative ? "-" : (rng.chance(20) ? "+" : "");
+  c.text = sign;
+  c.text += mantissa;
+  c.reference = negative ? "-" : "";
+  c.reference += mantissa;
+  if (!has_exponent) return;
+  static constexpr char kLetters[] = {'E', 'e', 'D', 'd'};
+  const char exponent_sign = exponent_negative ? '-' : '+';
+  if (rng.chance(20)) {
+    c.text += exponent_sign;  // a sign alone introduces the exponent
+  } else {
+    c.text += kLetters[rng.between(0, 3)];
+    if (exponent_negative || rng.chance(50)) c.text += exponent_sign;
+  }
+  c.text += exponent_digits;
+  c.reference += 'e';
+  c.reference += exponent_sign;
+  c.reference += exponent_digits;
+}
+
+// Digits with a point at a random place (or none), and some leading zeros.
+std::string random_mantissa(Random& rng, long long digits) {
+  std::string m;
+  if (rng.chance(10)) m.append(static_cast<std::size_t>(rng.between(1, 3)), '0');
+  random_digits(rng, m, digits);
+  if (rng.chance(85)) {
+    const auto point = static_cast<std::size_t>(rng.between(0, static_cast<long long>(m.size())));
+    m.insert(point, 1, '.');
+  }
+  return m;
+}
+
+void emit_random(Random& rng, Case& c, long long digits, long long min_exp, long long max_exp,
+                 int exponent_percent) {
+  const std::string mantissa = random_mantissa(rng, digits);
+  const long long e = rng.between(min_exp, max_exp);
+  const bool negative = rng.chance(30);
+  const bool has_exponent = rng.chance(exponent_percent);
+  emit(rng, c, negative, mantissa, std::to_string(e < 0 ? -e : e), e < 0, has_exponent);
+}
+
+// Moves x by `steps` long double units in the last place.
+void step(long double& x, long long steps) {
+  for (; steps > 0; --steps) x = std::nextafter(x, HUGE_VALL);
+  for (; steps < 0; ++steps) x = std::nextafter(x, -HUGE_VALL);
+}
+
+// Splits printf's "d.ddde±xx" into mantissa and exponent and emits it.
+void emit_printed(Random& rng, Case& c, const char* printed) {
+  std::string s = printed;
+  bool negative = false;
+  if (s[0] == '-') {
+    negative = true;
+    s.erase(0, 1);
+  }
+  const auto e = s.find('e');
+  std::string mantissa = s.substr(0, e);
+  if (mantissa.find('.') != std::string::npos && rng.chance(50)) {
+    while (mantissa.back() == '0') mantissa.pop_back();
+  }
+  const bool exponent_negative = s[e + 1] == '-';
+  emit(rng, c, negative, mantissa, s.substr(e + 2), exponent_negative, true);
+}
+
+// Decimals at and near the point halfway between two adjacent floats, where
+// rounding through double matters.
+void emit_near_float_halfway(Random& rng, Case& c) {
+  std::uint32_t bits = 0;
+  do {
+    bits = static_cast<std::uint32_t>(rng.next()) & 0x7fffffffu;
+  } while (bits >= 0x7f800000u);
+  const long double low = std::bit_cast<float>(bits);
+  // Above the largest float the next value would be 2^128.
+  const long double high = bits == 0x7f7fffffu ? 0x1p128L : std::bit_cast<float>(bits + 1);
+  long double x = (low + high) / 2;
+  step(x, rng.between(-3, 3));
+  const bool negative = rng.chance(30);
+  const int precision = rng.chance(30) ? 130 : static_cast<int>(rng.between(7, 40));
+  char printed[200];
+  std::snprintf(printed, sizeof printed, "%s%.*Le", negative ? "-" : "", precision, x);
+  emit_printed(rng, c, printed);
+}
+
+// Decimals at and near the point halfway between two adjacent doubles.
+void emit_near_double_halfway(Random& rng, Case& c) {
+  std::uint64_t bits = 0;
+  do {
+    bits = rng.next() & 0x7fffffffffffffffULL;
+    // Mostly values around the single-precision range.
+    if (rng.chance(80)) {
+      const auto exponent = static_cast<std::uint64_t>(rng.between(1023 - 160, 1023 + 130));
+      bits = (bits & 0x000fffffffffffffULL) | (exponent << 52);
+    }
+  } while (bits >= 0x7ff0000000000000ULL);
+  const long double low = std::bit_cast<double>(bits);
+  // Above the largest double the next value would be 2^1024.
+  const long double high =
+      bits == 0x7fefffffffffffffULL ? 0x1p1024L : std::bit_cast<double>(bits + 1);
+  long double x = (low + high) / 2;
+  step(x, rng.between(-2, 2));
+  const bool exact = rng.chance(10);
+  const int precision = exact ? 790 : static_cast<int>(rng.between(14, 30));
+  const bool negative = rng.chance(30);
+  std::vector<char> printed(900);
+  std::snprintf(printed.data(), printed.size(), "%s%.*Le", negative ? "-" : "", precision, x);
+  emit_printed(rng, c, printed.data());
+}
+
+// Exponents at the edges of the single and double ranges, and beyond.
+void emit_extreme(Random& rng, Case& c) {
+  static constexpr long long kEdges[] = {38, 39, -38, -45, -46, 308, 309, -307, -323, -324, -325};
+  std::string mantissa;
+  random_digits(rng, mantissa, rng.between(1, 20));
+  if (rng.chance(70)) mantissa.insert(1, 1, '.');
+  std::string exponent;
+  bool exponent_negative = false;
+  if (rng.chance(15)) {
+    random_digits(rng, exponent, rng.between(10, 25));
+    exponent_negative = rng.chance(50);
+  } else {
+    const long long edge = kEdges[rng.between(0, std::size(kEdges) - 1)];
+    const long long e = edge + rng.between(-1, 1);
+    exponent = std::to_string(e < 0 ? -e : e);
+    exponent_negative = e < 0;
+  }
+  const bool negative = rng.chance(30);
+  emit(rng, c, negative, mantissa, exponent, exponent_negative, true);
+}
+
+void emit_zero(Random& rng, Case& c) {
+  std::string mantissa(static_cast<std::size_t>(rng.between(1, 30)), '0');
+  mantissa.insert(static_cast<std::size_t>(rng.between(0, static_cast<long long>(mantissa.size()))), 1, '.');
+  std::string exponent;
+  random_digits(rng, exponent, rng.between(1, 22));
+  const bool negative = rng.chance(50);
+  const bool exponent_negative = rng.chance(50);
+  const bool has_exponent = rng.chance(70);
+  emit(rng, c, negative, mantissa, exponent, exponent_negative, has_exponent);
+}
+
+// Texts that are no real: broken shapes, or a valid text with a character
+// inserted that no real may contain.
+void emit_invalid(Random& rng, Case& c) {
+  static const char* const kShapes[] = {"",      ".",     "+",     "-",    "+.",    "e5",    ".e5",
+                                        "1e",    "1e+",   "1E-",   "1d",   "1.5.",  "1..5",  "--1",
+                                        "+-1",   "1e+-3", "1ee3",  "1e3.", "1.5e3e", "1+",   "1.5-",
+                                        "1-+2",  "1e3+4", "D5",    "1.5D", "\x1a",  "0x1p3", "inf"};
+  static constexpr char kForeign[] = " ,/*#()'\"abcfxyzAZ\x1a\t";
+  c.reference.clear();
+  if (rng.chance(40)) {
+    c.text = kShapes[rng.between(0, std::size(kShapes) - 1)];
+    return;
+  }
+  emit_random(rng, c, rng.between(1, 12), -50, 50, 50);
+  const auto at = static_cast<std::size_t>(rng.between(0, static_cast<long long>(c.text.size())));
+  c.text.insert(at, 1, kForeign[rng.between(0, sizeof kForeign - 2)]);
+  c.reference.clear();
+}
+
+void generate(Random& rng, Case& c) {
+  const long long pick = rng.between(0, 999);
+  if (pick < 300) {
+    emit_random(rng, c, rng.between(1, 9), -12, 12, 40);  // typical data
+  } else if (pick < 500) {
+    emit_random(rng, c, rng.between(10, 25), -60, 60, 70);
+  } else if (pick < 650) {
+    emit_near_float_halfway(rng, c);
+  } else if (pick < 750) {
+    emit_near_double_halfway(rng, c);
+  } else if (pick < 870) {
+    emit_extreme(rng, c);
+  } else if (pick < 890) {
+    emit_random(rng, c, rng.between(26, 800), -420, 420, 80);
+  } else if (pick < 910) {
+    emit_zero(rng, c);
+  } else {
+    emit_invalid(rng, c);
+  }
+}
+
+struct Expected {
+  int error;
+  float value;
+};
+
+Expected reference_conversion(const Case& c) {
+  if (c.reference.empty()) return {6103, 0};
+  errno = 0;
+  const double d = std::strtod(c.reference.c_str(), nullptr);
+  if (errno == ERANGE && std::fabs(d) == HUGE_VAL) return {6102, 0};
+  if (std::fabs(d) > kSingleLimit) return {6104, 0};
+  return {0, static_cast<float>(d)};
+}
+
+struct Totals {
+  std::atomic<std::uint64_t> checked{0};
+  std::atomic<std::uint64_t> mismatches{0};
+  std::atomic<std::uint64_t> by_error[5]{};  // 0, 6102, 6103, 6104, other
+  std::mutex report_mutex;
+  int reported = 0;
+};
+
+int error_slot(int error) {
+  switch (error) {
+    case 0: return 0;
+    case 6102: return 1;
+    case 6103: return 2;
+    case 6104: return 3;
+    default: return 4;
+  }
+}
+
+void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
+  std::vector<Case> cases(kBatch);
+  std::vector<int> errors(kBatch);
+  std::vector<float> values(kBatch);
+  std::uint64_t local_mismatches = 0;
+  std::uint64_t local_errors[5] = {};
+  Random rng(kSeed ^ (first * 0xd1b54a32d192ed03ULL));
+  for (std::uint64_t start = first; start < last; start += kBatch) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, last - start));
+    for (std::size_t k = 0; k < n; ++k) generate(rng, cases[k]);
+    // The library runs with these traps on; any overflow or invalid
+    // operation in the conversion ends this tool with SIGFPE.
+    feenableexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+    for (std::size_t k = 0; k < n; ++k) {
+      values[k] = -1.0f;
+      errors[k] = listio::detail::convert_real(cases[k].text, values[k]);
+    }
+    fedisableexcept(FE_ALL_EXCEPT);
+    feclearexcept(FE_ALL_EXCEPT);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Expected want = reference_conversion(cases[k]);
+      ++local_errors[error_slot(errors[k])];
+      const bool same = errors[k] == want.error &&
+                        (want.error != 0 || std::bit_cast<std::uint32_t>(values[k]) ==
+                                                std::bit_cast<std::uint32_t>(want.value));
+      if (same) continue;
+      ++local_mismatches;
+      std::lock_guard lock(totals.report_mutex);
+      if (totals.reported++ < kMaxReported) {
+        std::printf("mismatch: text \"%s\" -> %d %.9g, expected %d %.9g\n", cases[k].text.c_str(),
+                    errors[k], static_cast<double>(values[k]), want.error,
+                    static_cast<double>(want.value));
+      }
+    }
+  }
+  totals.checked += last - first;
+  totals.mismatches += local_mismatches;
+  for (int k = 0; k < 5; ++k) totals.by_error[k] += local_errors[k];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::uint64_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100'000'000ULL;
+  unsigned threads = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
+                              : std::thread::hardware_concurrency();
+  if (threads == 0) threads = 1;
+
+  Totals totals;
+  std::atomic<std::uint64_t> next_chunk{0};
+  const auto begin = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      for (;;) {
+        const std::uint64_t first = next_chunk.fetch_add(kChunk);
+        if (first >= count) return;
+        check_range(first, std::min(count, first + kChunk), totals);
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+  std::printf("checked %llu texts with %u threads in %.1f s\n",
+              static_cast<unsigned long long>(totals.checked.load()), threads, seconds);
+  std::printf("results: %llu values, %llu x 6102, %llu x 6103, %llu x 6104, %llu other\n",
+              static_cast<unsigned long long>(totals.by_error[0].load()),
+              static_cast<unsigned long long>(totals.by_error[1].load()),
+              static_cast<unsigned long long>(totals.by_error[2].load()),
+              static_cast<unsigned long long>(totals.by_error[3].load()),
+              static_cast<unsigned long long>(totals.by_error[4].load()));
+  std::printf("mismatches: %llu\n", static_cast<unsigned long long>(totals.mismatches.load()));
+  return totals.mismatches.load() == 0 ? 0 : 1;
+}
