@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +26,11 @@ const std::vector<std::string>& integer_texts() {
     std::vector<std::string> v;
     v.reserve(kTexts);
     for (std::size_t k = 0; k < kTexts; ++k) {
-      const int digits = std::uniform_int_distribution<int>(1, rng() % 10 == 0 ? 10 : 6)(rng);
-      std::int64_t value = std::uniform_int_distribution<std::int64_t>(0, 999'999'999)(rng);
-      for (int d = digits; d < 9; ++d) value /= 10;
-      if (value > INT32_MAX) value = INT32_MAX;
+      const bool large = rng() % 10 == 0;
+      const int digits = std::uniform_int_distribution<int>(large ? 7 : 1, large ? 10 : 6)(rng);
+      const auto low = static_cast<std::int64_t>(std::pow(10.0, digits - 1));
+      const std::int64_t high = std::min<std::int64_t>(low * 10 - 1, INT32_MAX);
+      const std::int64_t value = std::uniform_int_distribution<std::int64_t>(low, high)(rng);
       v.push_back((rng() % 5 == 0 ? "-" : "") + std::to_string(value));
     }
     return v;

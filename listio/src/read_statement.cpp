@@ -23,8 +23,6 @@ struct scanner_state {
 
 scanner_state scan;
 
-bool is_blank(int byte) { return byte == ' ' || byte == '\t'; }
-
 // The value text before '*' is a repeat count.
 void take_repeat_count() {
   if (scan.repeat != 0) raise_error(6503, statement_kind::read);
