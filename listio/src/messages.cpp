@@ -58,6 +58,8 @@ constexpr message messages[] = {
     {6990, "minimum digits larger than the field width"},
     {6991, "number in the format too large"},
     {6992, "edit descriptor not supported"},
+    {6993, "format has no edit descriptor for the item"},
+    {6994, "repeat count of zero in the format"},
 };
 
 }  // namespace

@@ -101,87 +101,111 @@ constexpr long long kExponentCap = 1'000'000'000'000'000LL;
 // reuse one growing buffer per thread.
 constexpr std::size_t kStackDigits = 40;
 
-}  // namespace
+// Powers of ten that are exact doubles.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr long long kLargestExactPower = 22;
+constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
 
-int convert_real(std::string_view text, float& out) {
+// The parts of a text that has the form of a real.
+struct RealParts {
+  bool negative = false;
+  std::size_t point = 0;   // position of the point, or the end of the mantissa
+  std::size_t first = std::string_view::npos;  // first nonzero digit
+  std::size_t last = 0;    // last nonzero digit
+  std::uint64_t leading = 0;  // the mantissa digits as an integer, while they fit
+  std::size_t leading_digits = 0;  // digits in `leading` from the first nonzero one
+  std::size_t fraction_digits = 0;
+  long long exponent = 0;
+};
+
+bool parse_real(std::string_view text, RealParts& parts) {
   const std::size_t size = text.size();
   std::size_t i = 0;
-  bool negative = false;
   if (i < size && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+    parts.negative = text[i] == '-';
     ++i;
   }
 
-  // Mantissa: digits with at most one point. Leading and trailing zeros
-  // are left out of the significant digits [first, last].
-  std::size_t point = std::string_view::npos;
-  std::size_t first = std::string_view::npos;
-  std::size_t last = 0;
+  // Mantissa: digits with at most one point.
+  bool has_point = false;
   std::size_t digits = 0;
   for (; i < size; ++i) {
     const char c = text[i];
     if (is_digit(c)) {
       ++digits;
+      if (has_point) ++parts.fraction_digits;
       if (c != '0') {
-        if (first == std::string_view::npos) first = i;
-        last = i;
+        if (parts.first == std::string_view::npos) parts.first = i;
+        parts.last = i;
       }
-    } else if (c == '.' && point == std::string_view::npos) {
-      point = i;
+      if (parts.first != std::string_view::npos && parts.leading_digits++ < 19) {
+        parts.leading = parts.leading * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    } else if (c == '.' && !has_point) {
+      has_point = true;
+      parts.point = i;
     } else {
       break;
     }
   }
-  if (digits == 0) return kNotAReal;
-  const std::size_t mantissa_end = i;
-  if (point == std::string_view::npos) point = mantissa_end;
+  if (digits == 0) return false;
+  if (!has_point) parts.point = i;
 
   // Exponent: a letter and an optional sign, or a sign alone.
+  if (i == size) return true;
+  char c = text[i];
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    ++i;
+    if (i < size) c = text[i];
+  }
+  bool exponent_negative = false;
+  if (i < size && (c == '+' || c == '-')) {
+    exponent_negative = c == '-';
+    ++i;
+  }
+  const std::size_t exponent_begin = i;
   long long exponent = 0;
-  if (i < size) {
-    char c = text[i];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      ++i;
-      if (i < size) c = text[i];
-    }
-    bool exponent_negative = false;
-    if (i < size && (c == '+' || c == '-')) {
-      exponent_negative = c == '-';
-      ++i;
-    }
-    const std::size_t exponent_begin = i;
-    for (; i < size && is_digit(text[i]); ++i) {
-      if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
-    }
-    if (i == exponent_begin || i != size) return kNotAReal;
-    if (exponent_negative) exponent = -exponent;
+  for (; i < size && is_digit(text[i]); ++i) {
+    if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
+  }
+  if (i == exponent_begin || i != size) return false;
+  parts.exponent = exponent_negative ? -exponent : exponent;
+  return true;
+}
+
+// Nearest double to the nonzero value of the parts; false when it lies
+// beyond the double range.
+bool nearest_double(std::string_view text, const RealParts& parts, double& value) {
+  // Few digits and a small exponent: both factors are exact doubles, so
+  // one rounded multiplication or division gives the nearest value.
+  const long long power = parts.exponent - static_cast<long long>(parts.fraction_digits);
+  if (parts.leading_digits <= 19 && parts.leading <= kLargestExactInteger &&
+      power >= -kLargestExactPower && power <= kLargestExactPower) {
+    const auto mantissa = static_cast<double>(parts.leading);
+    value = power < 0 ? mantissa / kExactPowers[-power] : mantissa * kExactPowers[power];
+    if (parts.negative) value = -value;
+    return true;
   }
 
-  if (first == std::string_view::npos) {
-    out = negative ? -0.0f : 0.0f;
-    return 0;
-  }
-
-  // Position of the significant digits relative to the point, counted in
-  // digits (the point itself is not one).
-  auto digit_offset = [point](std::size_t position) {
-    return static_cast<long long>(position) - static_cast<long long>(point) -
-           (position > point ? 1 : 0);
+  // Position of a digit relative to the point, counted in digits.
+  auto offset = [&parts](std::size_t position) {
+    return static_cast<long long>(position) - static_cast<long long>(parts.point) -
+           (position > parts.point ? 1 : 0);
   };
   // The value lies in [10^(magnitude-1), 10^magnitude).
-  const long long magnitude = exponent - digit_offset(first);
-  if (magnitude > kOverflowMagnitude) return kBeyondDouble;
+  const long long magnitude = parts.exponent - offset(parts.first);
+  if (magnitude > kOverflowMagnitude) return false;
   if (magnitude < kUnderflowMagnitude) {
-    out = negative ? -0.0f : 0.0f;
-    return 0;
+    value = parts.negative ? -0.0 : 0.0;
+    return true;
   }
-  // Exponent that applies to the significant digits read as an integer.
-  const long long scale = exponent - digit_offset(last) - 1;
 
-  // Rebuild the number as "-digits" "e" "scale" for std::from_chars, which
-  // rounds exactly to the nearest double.
-  const std::size_t significant = last - first + 1;
-  const std::size_t needed = significant + 24;
+  // Rebuild the number as [-]digits e scale, the significant digits read
+  // as an integer, for std::from_chars, which rounds exactly.
+  const long long scale = parts.exponent - offset(parts.last) - 1;
+  const std::size_t needed = parts.last - parts.first + 24;
   char stack_buffer[kStackDigits + 24];
   char* buffer = stack_buffer;
   if (needed > sizeof stack_buffer) {
@@ -190,21 +214,32 @@ int convert_real(std::string_view text, float& out) {
     buffer = long_buffer.data();
   }
   char* p = buffer;
-  if (negative) *p++ = '-';
-  for (std::size_t k = first; k <= last; ++k) {
+  if (parts.negative) *p++ = '-';
+  for (std::size_t k = parts.first; k <= parts.last; ++k) {
     if (text[k] != '.') *p++ = text[k];
   }
   *p++ = 'e';
   p = std::to_chars(p, buffer + needed, scale).ptr;
 
-  double value = 0.0;
   const auto result = std::from_chars(buffer, p, value);
   if (result.ec == std::errc::result_out_of_range) {
-    if (magnitude > 0) return kBeyondDouble;
-    out = negative ? -0.0f : 0.0f;
+    if (magnitude > 0) return false;
+    value = parts.negative ? -0.0 : 0.0;
+  }
+  return true;
+}
+
+}  // namespace
+
+int convert_real(std::string_view text, float& out) {
+  RealParts parts;
+  if (!parse_real(text, parts)) return kNotAReal;
+  if (parts.first == std::string_view::npos) {
+    out = parts.negative ? -0.0f : 0.0f;
     return 0;
   }
-
+  double value = 0.0;
+  if (!nearest_double(text, parts, value)) return kBeyondDouble;
   // A comparison, not a narrowing, decides the single-precision range, so
   // no overflow is ever computed.
   if (std::fabs(value) > kSingleLimit) return kBeyondSingle;

@@ -86,14 +86,12 @@ std::uint64_t scaled_floor(std::uint32_t mantissa, int exponent, int scale)
     const std::uint64_t r0 = static_cast<std::uint64_t>(p0);
     const std::uint64_t r1 = static_cast<std::uint64_t>(p1);
     const std::uint64_t r2 = static_cast<std::uint64_t>(p1 >> 64) + mantissa * power.word[2];
+    // Over the float range the shift stays within 1..94 bits.
     const int right = -shift;
     if (right < 64) {
         return static_cast<std::uint64_t>(((static_cast<uint128>(r1) << 64) | r0) >> right);
     }
-    if (right < 128) {
-        return static_cast<std::uint64_t>(((static_cast<uint128>(r2) << 64) | r1) >> (right - 64));
-    }
-    return r2 >> (right - 128);
+    return static_cast<std::uint64_t>(((static_cast<uint128>(r2) << 64) | r1) >> (right - 64));
 }
 
 int copy_text(const char* text, int length, char* out)
