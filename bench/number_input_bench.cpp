@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,7 +32,10 @@ const std::vector<std::string>& integer_texts() {
       const auto low = static_cast<std::int64_t>(std::pow(10.0, digits - 1));
       const std::int64_t high = std::min<std::int64_t>(low * 10 - 1, INT32_MAX);
       const std::int64_t value = std::uniform_int_distribution<std::int64_t>(low, high)(rng);
-      v.push_back((rng() % 5 == 0 ? "-" : "") + std::to_string(value));
+      std::string text;
+      if (rng() % 5 == 0) text += '-';
+      text += std::to_string(value);
+      v.push_back(std::move(text));
     }
     return v;
   }();

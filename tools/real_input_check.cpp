@@ -63,10 +63,15 @@ void random_digits(Random& rng, std::string& s, long long count) {
 // the text, and in strtod's form to the reference.
 void emit(Random& rng, Case& c, bool negative, const std::string& mantissa,
           const std::string& exponent_digits, bool exponent_negative, bool has_exponent) {
-  const char* sign = negative ? "-" : (rng.chance(20) ? "+" : "");
-  c.text = sign;
+  c.text.clear();
+  c.reference.clear();
+  if (negative) {
+    c.text += '-';
+    c.reference += '-';
+  } else if (rng.chance(20)) {
+    c.text += '+';
+  }
   c.text += mantissa;
-  c.reference = negative ? "-" : "";
   c.reference += mantissa;
   if (!has_exponent) return;
   static constexpr char kLetters[] = {'E', 'e', 'D', 'd'};
