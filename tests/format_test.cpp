@@ -41,9 +41,12 @@ struct format_case {
   int raised = 0;
 };
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "(" + std::string.
 std::string nested(int depth) {
-  return "(" + std::string(static_cast<std::size_t>(depth), '(') + "I2" +
-         std::string(static_cast<std::size_t>(depth), ')') + ")";
+  std::string text(static_cast<std::size_t>(depth) + 1, '(');
+  text += "I2";
+  text.append(static_cast<std::size_t>(depth) + 1, ')');
+  return text;
 }
 
 const std::vector<format_case> cases = {
