@@ -72,8 +72,10 @@ const std::vector<format_case> cases = {
     {"(I3)", {1, 2, 3}, "  1\n  2\n  3\n"},
     {"(I3,I3)", {1, 2, 3}, "  1  2\n  3\n"},
     {"('<',3I2)", {1, 2, 3, 4}, "< 1 2 3\n< 4\n"},
-    // Reversion restarts at the last outermost group, not at the first entry.
-    {"('<',I1,(I2,'.'))", {1, 2, 3, 4}, "<1 2.\n 3.\n 4.\n"},
+    // A format that ends while items remain starts again from its first
+    // entry, also when it holds an inner group.
+    {"('<',I1,(I2,'.'))", {1, 2, 3, 4}, "<1 2.\n<3 4.\n"},
+    {"(I3,2('x'))", {1, 2}, "  1xx\n  2xx\n"},
     {"('abc',I3,'def')", {}, "abc\n"},
     {"()", {}, "\n"},
     {nested(16), {5}, " 5\n"},
@@ -103,7 +105,7 @@ const std::vector<format_case> cases = {
     {"('a',I3)", {"ab"sv}, "a", 6207},
     {"('abc')", {5}, "abc", 6993},
     {"()", {5}, "", 6993},
-    {"(I3,2('x'))", {1, 2}, "  1xx\nxx", 6993},
+    {"(2('x'))", {5}, "xx", 6993},
 };
 
 TEST(Format, RunsAgainstItems) {

@@ -39,9 +39,6 @@ struct format_entry {
 struct compiled_format {
   std::vector<format_entry> entries;
   std::string literals;
-  // Where the format starts again when it ends while items remain: the
-  // last outermost inner group (with its repeat count), else the first entry.
-  std::size_t reversion = 0;
 };
 
 // Compiles `text` into `out`, reusing its storage. Never raises: faults are
@@ -56,6 +53,8 @@ using format_raise = void (*)(int number);
 void raise_write_error(int number);
 
 // Lays `items` out into records by `format`, ending every record it starts.
+// When the format ends while items remain, it starts again from its first
+// entry on a new record.
 void run_format(const compiled_format& format, const item_list& items, record_output& out,
                 format_raise raise = raise_write_error);
 

@@ -46,7 +46,6 @@ class format_reader {
         if (depth_ == 0) return add(format_entry_kind::end);
         std::size_t begin = open_[--depth_];
         add(format_entry_kind::group_end, static_cast<std::int32_t>(begin));
-        if (depth_ == 0) out_.reversion = begin;
         skip_comma();
         continue;
       }
@@ -177,7 +176,6 @@ class format_reader {
 void compile_format(std::string_view text, compiled_format& out) {
   out.entries.clear();
   out.literals.clear();
-  out.reversion = 0;
   format_reader(text, out).read();
 }
 

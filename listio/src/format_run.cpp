@@ -71,7 +71,7 @@ class format_runner {
 
   const format_entry& current() const { return format_.entries[position_]; }
   void step() { ++position_; }
-  void revert() { position_ = format_.reversion; }  // every group is closed at the end
+  void restart() { position_ = 0; }  // every group is closed at the end
 
  private:
   const compiled_format& format_;
@@ -98,7 +98,7 @@ void run_format(const compiled_format& format, const item_list& items, record_ou
     if (entry.kind == format_entry_kind::end) {
       if (!took_item) return raise(error_no_descriptor);
       out.end_record();
-      runner.revert();
+      runner.restart();
       took_item = false;
       continue;
     }

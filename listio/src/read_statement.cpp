@@ -29,7 +29,9 @@ void take_repeat_count() {
   std::int32_t count = 0;
   if (int error = convert_integer(scan.value, count)) raise_error(error, statement_kind::read);
   if (count == 0) raise_error(6502, statement_kind::read);
-  scan.repeat = count - 1;
+  // A negative count stays pending for every remaining item of the
+  // statement; -1 marks it without the overflow of count - 1.
+  scan.repeat = count < 0 ? -1 : count - 1;
   scan.value.clear();
 }
 
@@ -121,7 +123,7 @@ connection& start_items() {
 bool next_value() {
   connection& unit = start_items();
   if (scan.repeat != 0) {
-    --scan.repeat;
+    if (scan.repeat > 0) --scan.repeat;
   } else {
     if (scan.last_separator == '/') return false;
     scan_value(unit);

@@ -70,13 +70,12 @@ std::string read_name_line() {
   return line;
 }
 
+// One argument per blank name, each used once; a blank argument still
+// leads to the prompt.
 std::string name_for_blank(std::int32_t unit) {
-  while (next_argument < argument_count) {
-    std::string name = trimmed(arguments[next_argument++]);
-    if (!name.empty()) return name;
-  }
-  console_out().end_line();
   std::string name;
+  if (next_argument < argument_count) name = trimmed(arguments[next_argument++]);
+  else console_out().end_line();
   while (name.empty()) {
     std::string prompt = "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
     console_out().write_raw(prompt.data(), prompt.size());

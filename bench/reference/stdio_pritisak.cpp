@@ -1,0 +1,74 @@
+// pritisak as a C programmer would write it: fscanf to read, printf to
+// write (%f between 1 and 10^7, %E otherwise).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void put_real(float value, int width) {
+  double magnitude = std::fabs(static_cast<double>(value));
+  if (magnitude >= 1.0 && magnitude < 1e7) std::printf("%*.6f", width, static_cast<double>(value));
+  else std::printf("%*.6E", width, static_cast<double>(value));
+}
+
+// Records whose first value is an integer, up to the first that is not.
+int count_records(FILE* in) {
+  int n = 0;
+  int scratch = 0;
+  while (std::fscanf(in, "%d%*[^\n]", &scratch) == 1) ++n;
+  std::rewind(in);
+  return n;
+}
+
+float* read_values(FILE* in, int n) {
+  float* v = static_cast<float*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(float)));
+  if (!v) std::exit(1);
+  for (int i = 0; i < n; ++i)
+    if (std::fscanf(in, "%f%*[^\n]", &v[i]) != 1) std::exit(1);
+  return v;
+}
+
+}  // namespace
+
+int main() {
+  FILE* ro_file = std::fopen("ro.dat", "r");
+  FILE* h_file = std::fopen("h.dat", "r");
+  if (!ro_file || !h_file) {
+    std::perror("ro.dat/h.dat");
+    return 1;
+  }
+  int nd = count_records(ro_file);
+  int nh = count_records(h_file);
+  std::printf("%11d%12d\r\n", nd, nh);
+  float* ro = read_values(ro_file, nd);
+  float* h = read_values(h_file, nh);
+  float* p = static_cast<float*>(std::calloc(static_cast<std::size_t>(nd) * nh + 1, sizeof(float)));
+  if (!p) return 1;
+
+  const float g = 9.81f;
+  for (int i = 0; i < nd; ++i)
+    for (int j = 0; j < nh; ++j)
+      p[i + static_cast<std::size_t>(j) * nd] =
+          static_cast<float>(static_cast<double>(ro[i]) * h[j] * static_cast<double>(g));
+
+  for (int i = 0; i < nd; ++i) {
+    std::printf("za gustinu ro=");
+    put_real(ro[i], 15);
+    std::printf("kg/m3\r\n\r\n");
+    for (int j = 0; j < nh; ++j) {
+      std::printf("pritisak na visini h=");
+      put_real(h[j], 15);
+      std::printf("m iznosi ");
+      put_real(p[i + static_cast<std::size_t>(j) * nd], 15);
+      std::printf("Pa\r\n");
+    }
+  }
+  std::size_t total = static_cast<std::size_t>(nd) * nh;
+  for (std::size_t k = 0; k < total; ++k) {
+    put_real(p[k], k % 4 == 0 ? 15 : 16);
+    if (k % 4 == 3 || k == total - 1) std::printf("\r\n");
+  }
+  if (total == 0) std::printf("\r\n");
+  return 0;
+}

@@ -1,0 +1,265 @@
+// Run-time sized arrays: descriptor set-up, element order, storage, and the
+// storage failures that end the run.
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "errors.h"
+#include "harness/harness.h"
+#include "listio/arrays.h"
+#include "listio/statements.h"
+
+// The storage failures below ask the heap for more than the address space;
+// under AddressSanitizer such a request must come back empty instead of
+// aborting, as it does from the plain heap.
+extern "C" __attribute__((used)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::run_body;
+using harness::show;
+using listio::array_bounds;
+using listio::array_descriptor;
+
+constexpr std::int32_t int_max = 2147483647;
+
+std::ptrdiff_t bytes_from_base(const array_descriptor& a, const void* element) {
+  return static_cast<const char*>(element) - static_cast<const char*>(a.base);
+}
+
+// AddressSanitizer notes a refused request on standard error before the
+// report; the plain heap refuses silently.
+std::string without_sanitizer_notice(std::string err) {
+  const std::string_view notice = "WARNING: AddressSanitizer failed to allocate ";
+  std::size_t at = err.find(notice);
+  if (err.rfind("==", 0) == 0 && at != std::string::npos) err.erase(0, err.find('\n', at) + 1);
+  return err;
+}
+
+std::string general_report(int number) {
+  return "\r\nrun-time error F" + std::to_string(number) + "\r\n- " +
+         std::string(listio::detail::message_text(number)) + "\r\n";
+}
+
+struct dimension_expected {
+  std::int32_t extent, stride, lower_bound;
+};
+
+struct setup_case {
+  const char* name;
+  std::vector<array_bounds> bounds;
+  std::vector<dimension_expected> dimensions;
+  std::int32_t offset;
+};
+
+// Extent upper - lower + 1 (0 below the lower bound, which is then recorded
+// as 1); stride 1, then the first extent; offset minus the sum of lower
+// bound times stride.
+const setup_case setup_cases[] = {
+    {"count 0", {{1, 0}}, {{0, 1, 1}}, -1},
+    {"one element", {{1, 1}}, {{1, 1, 1}}, -1},
+    {"five elements", {{1, 5}}, {{5, 1, 1}}, -1},
+    {"upper far below lower", {{1, -7}}, {{0, 1, 1}}, -1},
+    {"lower bound 3", {{3, 5}}, {{3, 1, 3}}, -3},
+    {"empty, lower bound 4", {{4, 2}}, {{0, 1, 1}}, -1},
+    {"3 by 2", {{1, 3}, {1, 2}}, {{3, 1, 1}, {2, 3, 1}}, -4},
+    {"0 by 5", {{1, 0}, {1, 5}}, {{0, 1, 1}, {5, 0, 1}}, -1},
+    {"3 by 0", {{1, 3}, {1, 0}}, {{3, 1, 1}, {0, 3, 1}}, -4},
+    {"0 by 0", {{1, 0}, {1, 0}}, {{0, 1, 1}, {0, 0, 1}}, -1},
+    {"2..4 by 0..1", {{2, 4}, {0, 1}}, {{3, 1, 2}, {2, 3, 0}}, -2},
+};
+
+TEST(AllocateArray, SetsUpTheDescriptor) {
+  for (const setup_case& c : setup_cases) {
+    SCOPED_TRACE(c.name);
+    array_descriptor a{};
+    const auto rank = static_cast<std::int32_t>(c.bounds.size());
+    void* base = listio::allocate_array(a, rank, c.bounds.data(), 4);
+    EXPECT_NE(base, nullptr);  // an empty array still gets valid storage
+    EXPECT_EQ(a.base, base);
+    EXPECT_EQ(a.rank, rank);
+    EXPECT_EQ(a.offset, c.offset);
+    EXPECT_EQ(a.flags & listio::array_allocated, listio::array_allocated);
+    for (std::size_t d = 0; d < c.dimensions.size(); ++d) {
+      SCOPED_TRACE(d + 1);
+      EXPECT_EQ(a.dimension[d].extent, c.dimensions[d].extent);
+      EXPECT_EQ(a.dimension[d].stride, c.dimensions[d].stride);
+      EXPECT_EQ(a.dimension[d].lower_bound, c.dimensions[d].lower_bound);
+    }
+  }
+}
+
+TEST(AllocateArray, TableElementsLieColumnMajorWithoutGaps) {
+  listio::table<float> t;
+  t.allocate(3, 2);
+  const array_descriptor& a = t.descriptor();
+  ASSERT_EQ(t.rows(), 3);
+  ASSERT_EQ(t.columns(), 2);
+  // (1,1), (2,1), (3,1), (1,2), (2,2), (3,2) are elements 0 to 5 of the block,
+  // both through the typed access and through base + 4 (i + j extent1 + offset).
+  const std::int32_t order[6][2] = {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}};
+  for (std::int32_t k = 0; k < 6; ++k) {
+    const std::int32_t i = order[k][0];
+    const std::int32_t j = order[k][1];
+    SCOPED_TRACE(testing::Message() << "(" << i << "," << j << ")");
+    EXPECT_EQ(bytes_from_base(a, &t(i, j)), 4 * k);
+    EXPECT_EQ(4 * (i + j * a.dimension[0].extent + a.offset), 4 * k);
+  }
+}
+
+TEST(AllocateArray, ListElementIIsTheIthOfTheBlock) {
+  listio::list<float> l;
+  l.allocate(4);
+  ASSERT_EQ(l.size(), 4);
+  for (std::int32_t i = 1; i <= 4; ++i) EXPECT_EQ(bytes_from_base(l.descriptor(), &l(i)), 4 * (i - 1));
+}
+
+TEST(AllocateArray, AWriteOfTheWholeTableListsItInStorageOrder) {
+  result r = run_body({}, [] {
+    listio::table<float> t;
+    t.allocate(3, 2);
+    for (std::int32_t j = 1; j <= 2; ++j)
+      for (std::int32_t i = 1; i <= 3; ++i) t(i, j) = static_cast<float>(10 * i + j);
+    listio::write(listio::default_output_unit, t);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  // Four reals to a line; the continuation line looks like the first.
+  EXPECT_EQ(r.out,
+            "      11.000000       21.000000       31.000000       12.000000\r\n"
+            "      22.000000       32.000000\r\n")
+      << show(r.out);
+}
+
+TEST(AllocateArray, EmptyArraysGiveEmptyLoops) {
+  result r = run_body({}, [] {
+    listio::list<float> l;
+    listio::table<float> t;
+    l.allocate(0);
+    t.allocate(0, 5);
+    listio::write(listio::default_output_unit, l);
+    listio::write(listio::default_output_unit, "table", t, "end");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "\r\ntableend\r\n") << show(r.out);
+}
+
+TEST(AllocateArray, StorageIsCleared) {
+  // Leave a freed block of the same size full of garbage, where the heap is
+  // likely to hand it out again.
+  constexpr std::int32_t count = 64;
+  void* dirty = std::malloc(4 * count);
+  ASSERT_NE(dirty, nullptr);
+  std::memset(dirty, 0xA5, 4 * count);
+  std::free(dirty);
+
+  listio::list<float> l;
+  l.allocate(count);
+  std::vector<unsigned char> zero(4 * count, 0);
+  EXPECT_EQ(std::memcmp(l.descriptor().base, zero.data(), zero.size()), 0);
+}
+
+TEST(AllocateArray, SecondAllocationOfTheSameArrayEndsTheRun) {
+  result r = run_body({}, [] {
+    listio::list<float> l;
+    l.allocate(2);
+    l(1) = 1.0f;
+    listio::write(listio::default_output_unit, "before");
+    l.allocate(2);
+    listio::write(listio::default_output_unit, "after");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, general_report(6316)) << show(r.err);
+  EXPECT_EQ(r.out, "before\r\n") << show(r.out);  // the record written before stays
+}
+
+TEST(AllocateArray, SecondAllocationFailsEvenWhenEmpty) {
+  result r = run_body({}, [] {
+    array_descriptor a{};
+    array_bounds empty[2] = {{1, 0}, {1, 0}};
+    listio::allocate_array(a, 2, empty, 4);
+    listio::allocate_array(a, 2, empty, 4);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, general_report(6316)) << show(r.err);
+  EXPECT_EQ(r.out, "") << show(r.out);
+}
+
+struct storage_failure {
+  const char* name;
+  std::vector<array_bounds> bounds;
+  std::int32_t element_size;
+};
+
+const storage_failure storage_failures[] = {
+    // The byte count does not fit in an address-sized count.
+    {"byte size overflows", {{1, int_max}, {1, int_max}}, 1024},
+    // It fits, but lies beyond any address space.
+    {"no such storage", {{1, int_max}}, int_max},
+};
+
+TEST(AllocateArray, StorageNotAvailableEndsTheRunWith6772) {
+  for (const storage_failure& c : storage_failures) {
+    SCOPED_TRACE(c.name);
+    result r = run_body({}, [&c] {
+      listio::write(listio::default_output_unit, "before");
+      array_descriptor a{};
+      listio::allocate_array(a, static_cast<std::int32_t>(c.bounds.size()), c.bounds.data(), c.element_size);
+      listio::write(listio::default_output_unit, "after");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(without_sanitizer_notice(r.err), general_report(6772)) << show(r.err);
+    EXPECT_EQ(r.out, "before\r\n") << show(r.out);
+  }
+}
+
+TEST(Temporary, HoldsAtLeastFourBytesAndFourPerElement) {
+  struct temporary_case {
+    std::int32_t rank;
+    std::int32_t extents[2];
+    std::size_t bytes;
+  };
+  const temporary_case cases[] = {
+      {1, {0, 0}, 4}, {1, {1, 0}, 4}, {1, {5, 0}, 20}, {2, {3, 2}, 24}, {2, {0, 7}, 4},
+  };
+  for (const temporary_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rank " << c.rank << ", " << c.extents[0] << " by " << c.extents[1]);
+    array_descriptor t{};
+    listio::create_temporary(t, c.rank, c.extents);
+    ASSERT_NE(t.base, nullptr);
+    EXPECT_EQ(t.rank, c.rank);
+    EXPECT_EQ(t.dimension[0].extent, c.extents[0]);
+    EXPECT_GE(malloc_usable_size(t.base), c.bytes);
+    // Every byte is writable (an address sanitizer build checks the bounds).
+    std::memset(t.base, 0x5A, c.bytes);
+    listio::release_temporary(t);
+  }
+}
+
+TEST(Temporary, StorageNotAvailableEndsTheRunWith6763) {
+  result r = run_body({}, [] {
+    array_descriptor t{};
+    const std::int32_t extents[2] = {int_max, int_max};
+    listio::create_temporary(t, 2, extents);
+    listio::write(listio::default_output_unit, "after");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(without_sanitizer_notice(r.err), general_report(6763)) << show(r.err);
+  EXPECT_EQ(r.out, "") << show(r.out);
+}
+
+}  // namespace

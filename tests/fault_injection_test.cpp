@@ -1,0 +1,398 @@
+// Failures of the system calls, put in through the platform table inside the
+// child: each must end in its run-time error report, byte for byte.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+#include "listio/statements.h"
+#include "platform.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::run_body;
+using harness::show;
+using harness::stream;
+using listio::default_input_unit;
+using listio::default_output_unit;
+using listio::detail::platform;
+using listio::detail::platform_calls;
+using listio::detail::system_platform;
+
+void say(const std::string& text) { listio::write(default_output_unit, text); }
+
+std::string number(int value) { return std::to_string(value); }
+
+std::string unit_report(int error, const std::string& context, const std::string& name,
+                        const std::string& message) {
+  return "\r\nrun-time error F" + number(error) + ": " + context + "(" + name + ")\r\n- " + message + "\r\n";
+}
+
+// Fault settings, set in the child before the fault is put in.
+int fault_errno = 0;
+int failing_calls = 0;       // the first calls to fail; later ones go through
+int calls_before_fault = 0;  // calls that go through before the fault starts
+std::vector<int> open_errors;  // errno of each failing open, in call order
+std::size_t open_call = 0;
+
+int open_failing(const char* path, int flags, mode_t mode);
+
+void fail_opens(std::vector<int> errors) {
+  open_errors = std::move(errors);
+  open_call = 0;
+  platform().open = open_failing;
+}
+int faulty_handles[8];
+int faulty_count = 0;
+
+bool standard_stream(int handle) { return handle >= 0 && handle <= 2; }
+
+bool faulty(int handle) {
+  for (int i = 0; i < faulty_count; ++i)
+    if (faulty_handles[i] == handle) return true;
+  return false;
+}
+
+// Each open attempt leaves its access mode on standard output.
+int open_failing(const char* path, int flags, mode_t mode) {
+  int access = flags & O_ACCMODE;
+  const char* note = access == O_RDWR ? "rw " : access == O_RDONLY ? "ro " : "wo ";
+  ssize_t written = ::write(1, note, 3);
+  (void)written;
+  if (open_call < open_errors.size()) {
+    errno = open_errors[open_call++];
+    return -1;
+  }
+  return system_platform().open(path, flags, mode);
+}
+
+// Opens of names starting with "x" give handles whose writes fail.
+int open_marking(const char* path, int flags, mode_t mode) {
+  int handle = system_platform().open(path, flags, mode);
+  if (handle >= 0 && path[0] == 'x') faulty_handles[faulty_count++] = handle;
+  return handle;
+}
+
+ssize_t write_failing(int handle, const void* bytes, size_t count) {
+  if (standard_stream(handle)) return system_platform().write(handle, bytes, count);
+  errno = fault_errno;
+  return -1;
+}
+
+ssize_t write_failing_marked(int handle, const void* bytes, size_t count) {
+  if (!faulty(handle)) return system_platform().write(handle, bytes, count);
+  errno = ENOSPC;
+  return -1;
+}
+
+ssize_t read_failing_later(int handle, void* bytes, size_t count) {
+  if (standard_stream(handle) || calls_before_fault-- > 0) return system_platform().read(handle, bytes, count);
+  errno = EIO;
+  return -1;
+}
+
+off_t seek_failing(int handle, off_t offset, int whence) {
+  if (standard_stream(handle)) return system_platform().seek(handle, offset, whence);
+  errno = EIO;
+  return -1;
+}
+
+int truncate_failing(int, off_t) {
+  errno = fault_errno;
+  return -1;
+}
+
+int close_failing(int handle) {
+  if (standard_stream(handle)) return system_platform().close(handle);
+  errno = EIO;
+  return -1;
+}
+
+int identify_failing(int, struct stat*) {
+  errno = EIO;
+  return -1;
+}
+
+int never_terminal(int) {
+  errno = ENOTTY;
+  return 0;
+}
+
+TEST(OpenFaults, EachErrorClassHasItsNumber) {
+  struct row {
+    std::vector<int> errors;  // of the attempts in order
+    int number;
+    const char* message;
+  };
+  const row rows[] = {
+      {{EACCES, EACCES, EACCES}, 6414, "access to the file denied"},
+      {{EACCES, EACCES, EIO}, 6415, "file cannot be opened"},  // the last attempt decides
+      {{ENOENT, ENOENT, ENOENT}, 6416, "no such file or directory"},
+      {{EMFILE, EMFILE, EMFILE}, 6417, "too many open files"},
+      {{EINVAL, EINVAL, EINVAL}, 6412, "invalid file name or argument"},
+      {{ENOMEM, ENOMEM, ENOMEM}, 6700, "no memory for the unit"},
+      {{EIO, EIO, EIO}, 6415, "file cannot be opened"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.number);
+    options o;
+    o.files["ulaz.dat"] = "5\n";
+    result r = run_body(o, [&] {
+      fail_opens(c.errors);
+      listio::open(10, "ulaz.dat");
+      say("not reached");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, unit_report(c.number, "OPEN", "ulaz.dat", c.message)) << show(r.err);
+    if (c.errors[0] == EACCES) EXPECT_EQ(r.out, "rw ro wo ");  // both retries were made
+  }
+}
+
+TEST(OpenFaults, RefusedReadingAndWritingFallsBackToOneDirection) {
+  options o;
+  o.files["ulaz.dat"] = "5\n";
+  o.files["prost.dat"] = "stari\r\n";
+  result r = run_body(o, [] {
+    fail_opens({EACCES});
+    listio::open(10, "ulaz.dat");  // read only
+    std::int32_t value = 0;
+    listio::read(10, 0, value);
+    fail_opens({EACCES, EACCES});
+    listio::open(20, "prost.dat");  // write only
+    listio::write(20, "novi");
+    say(number(value));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "rw ro rw ro wo 5\r\n") << show(r.out);
+  EXPECT_EQ(r.files["prost.dat"], " novi\r\n");
+  EXPECT_EQ(r.files["ulaz.dat"], "5\n");
+}
+
+TEST(OpenFaults, IdentifyingTheFileFails) {
+  result r = run_body({}, [] {
+    platform().identify = identify_failing;
+    listio::open(10, "ulaz.dat");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6415, "OPEN", "ulaz.dat", "file cannot be opened")) << show(r.err);
+}
+
+// A failed block write in a statement (the 20th record fills the buffer) or
+// when the buffer is written out at the end of the run.
+TEST(WriteFaults, EachErrorClassHasItsNumber) {
+  struct row {
+    int error;
+    int number;
+    const char* message;
+  };
+  const row rows[] = {
+      {ENOSPC, 6422, "no space left on the device"},
+      {EACCES, 6421, "writing the file denied"},
+      {EIO, 6423, "writing the file failed"},
+  };
+  for (const row& c : rows) {
+    for (int records : {20, 1}) {
+      SCOPED_TRACE(number(c.number) + " after " + number(records) + " records");
+      result r = run_body({}, [&] {
+        listio::open(20, "prost.dat");
+        fault_errno = c.error;
+        platform().write = write_failing;
+        for (int i = 0; i < records; ++i) listio::write(20, std::string(50, 'a'));
+        say("kraj");
+        return 0;
+      });
+      const std::string report = unit_report(c.number, records == 1 ? "CLOSE" : "WRITE", "prost.dat", c.message);
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.err, report) << show(r.err);
+      EXPECT_EQ(r.out, records == 1 ? "kraj\r\n" : "") << show(r.out);
+    }
+  }
+}
+
+// "xa.dat" and "xc.dat" cannot be written: both are attempted in slot order
+// and "b.dat" between them still gets its record.
+TEST(WriteFaults, DeviceFullForTwoFilesAtTheEnd) {
+  result r = run_body({}, [] {
+    platform().open = open_marking;
+    platform().write = write_failing_marked;
+    listio::open(20, "xa.dat");
+    listio::open(30, "b.dat");
+    listio::open(40, "xc.dat");
+    for (int unit : {40, 30, 20}) listio::write(unit, number(unit));
+    say("kraj");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat", "no space left on the device") +
+                       unit_report(6422, "CLOSE", "xc.dat", "no space left on the device"))
+      << show(r.err);
+  EXPECT_EQ(r.out, "kraj\r\n");
+  EXPECT_EQ(r.files["b.dat"], " 30\r\n");
+}
+
+TEST(ReadFaults, FailureAfterTheFirstBlock) {
+  std::string data;
+  for (int i = 0; i < 512; ++i) data += "1\n";  // exactly one block
+  data += "2\n";
+  options o;
+  o.files["ulaz.dat"] = data;
+  result r = run_body(o, [] {
+    calls_before_fault = 1;
+    platform().read = read_failing_later;
+    listio::open(10, "ulaz.dat");
+    std::int32_t value = 0, count = 0;
+    int status;
+    while ((status = listio::read(10, -1, value)) == 0) ++count;
+    say(number(count) + " " + number(status));
+    listio::read(10, 0, value);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "512 6500\r\n") << show(r.out);
+  EXPECT_EQ(r.err, unit_report(6500, "READ", "ulaz.dat", "reading input failed")) << show(r.err);
+}
+
+TEST(SeekFaults, RewindAndTheCutAfterAPartialRead) {
+  for (bool rewind : {true, false}) {
+    SCOPED_TRACE(rewind ? "rewind" : "write");
+    options o;
+    o.files["ulaz.dat"] = "1\n2\n";
+    result r = run_body(o, [rewind] {
+      listio::open(10, "ulaz.dat");
+      std::int32_t value = 0;
+      listio::read(10, 0, value);
+      platform().seek = seek_failing;
+      if (rewind) listio::rewind_unit(10);
+      else listio::write(10, "novo");  // must go back to the end of the first record
+      say("not reached");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, unit_report(6424, rewind ? "REWIND" : "WRITE", "ulaz.dat", "positioning the file failed"))
+        << show(r.err);
+  }
+}
+
+TEST(TruncateFaults, TheCutAtTheFirstWriteFails) {
+  struct row {
+    int error;
+    int number;
+    const char* message;
+  };
+  const row rows[] = {
+      {EACCES, 6421, "writing the file denied"},
+      {ENOSPC, 6422, "no space left on the device"},
+      {EIO, 6423, "writing the file failed"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.number);
+    options o;
+    o.files["ulaz.dat"] = "stari\r\n";
+    result r = run_body(o, [&] {
+      listio::open(10, "ulaz.dat");
+      fault_errno = c.error;
+      platform().truncate = truncate_failing;
+      listio::write(10, "novo");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, unit_report(c.number, "WRITE", "ulaz.dat", c.message)) << show(r.err);
+  }
+}
+
+// Nothing follows the position: a new file, or one read to its end.
+TEST(TruncateFaults, NoCutWhenTheFileEndsAtThePosition) {
+  options o;
+  o.files["ulaz.dat"] = "1\n";
+  result r = run_body(o, [] {
+    fault_errno = EIO;
+    platform().truncate = truncate_failing;
+    listio::open(10, "ulaz.dat");
+    listio::open(20, "novi.dat");
+    std::int32_t value = 0;
+    listio::read(10, 0, value);
+    listio::write(10, "novo");
+    listio::write(20, "novo");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.files["ulaz.dat"], "1\n novo\r\n");
+  EXPECT_EQ(r.files["novi.dat"], " novo\r\n");
+}
+
+TEST(CloseFaults, ClosingFailsAtTheEnd) {
+  result r = run_body({}, [] {
+    listio::open(20, "prost.dat");
+    listio::write(20, "zapis");
+    platform().close = close_failing;
+    say("kraj");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6425, "CLOSE", "prost.dat", "closing the file failed")) << show(r.err);
+  EXPECT_EQ(r.out, "kraj\r\n");
+  EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");  // written out before the close
+}
+
+// A caught error leaves " 5" of its line in the console buffer. The shared
+// console connection drops it when a write came between; two connections
+// keep it for the next read.
+TEST(TerminalFaults, FailedTerminalTestGivesTwoConnections) {
+  for (bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "is_terminal fails" : "terminal");
+    options o;
+    o.input = stream::terminal;
+    o.output = stream::terminal;
+    o.input_bytes = "abc 5\r\n7\r\n";
+    o.timeout_ms = 5000;
+    // The console is built before the body runs, so the fault is put in
+    // before the fork.
+    const platform_calls saved = platform();
+    if (failing) platform().is_terminal = never_terminal;
+    result r = run_body(o, [] {
+      std::int32_t a = 0, b = 0;
+      int status = listio::read(default_input_unit, -1, a);
+      say("pitanje");
+      listio::read(default_input_unit, 0, b);
+      say(number(status) + " " + number(b));
+      return 0;
+    });
+    platform() = saved;
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.out, failing ? "pitanje\r\n6101 5\r\n" : "pitanje\r\n6101 7\r\n") << show(r.out);
+  }
+}
+
+// Without the terminal test the console line rules of a terminal are off.
+TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
+  options o;
+  o.input = stream::terminal;
+  o.input_bytes = "5" + std::string(140, ' ') + "\r\n";
+  o.timeout_ms = 5000;
+  const platform_calls saved = platform();
+  platform().is_terminal = never_terminal;
+  result r = run_body(o, [] {
+    std::int32_t n = 0;
+    listio::read(default_input_unit, 0, n);
+    say(number(n));
+    return 0;
+  });
+  platform() = saved;
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "5\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// Formatted write statements end to end: the records a format builds, as they
+// reach a file unit or the console, and the faults of a format as reported.
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "errors.h"
+#include "harness/harness.h"
+#include "listio/io.h"
+#include "listio/statements.h"
+#include "platform.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::run_body;
+using harness::show;
+using listio::default_output_unit;
+
+void put_raw(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string report(int number, std::string_view unit) {
+  return "\r\nrun-time error F" + std::to_string(number) + ": WRITE(" + std::string(unit) + ")\r\n- " +
+         std::string(listio::detail::message_text(number)) + "\r\n";
+}
+
+// No leading blank and no line control on a file: every character of the
+// record is written, followed by CR LF; a file that existed is started afresh.
+TEST(FormattedWrite, FileRecordsAreTheCharactersAndCrLf) {
+  options o;
+  o.files["prost.dat"] = "old contents, longer than the new ones\r\n";
+  result r = run_body(o, [] {
+    listio::open(20, "prost.dat");
+    for (std::int32_t prime : {2, 3, 1009, 10007}) listio::write_formatted(20, "('',I4)", prime);
+    listio::write_formatted(20, "('0',I1)", 1);  // would be line control on the console
+    listio::write_formatted(20, "('+',I1)", 2);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(show(r.files["prost.dat"]), show("   2\r\n   3\r\n1009\r\n****\r\n01\r\n+2\r\n"));
+}
+
+TEST(FormattedWrite, TwoItemsGiveTwoRecords) {
+  result r = run_body({}, [] {
+    listio::open(20, "prost.dat");
+    listio::write_formatted(20, "('',I4)", 7, -7);
+    listio::write_formatted(default_output_unit, "('',I4)", 7, -7);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(show(r.files["prost.dat"]), show("   7\r\n  -7\r\n"));
+  // On the console the first blank of each record is consumed.
+  EXPECT_EQ(show(r.out), show("  7\r\n -7\r\n"));
+}
+
+// The console consumes the first character of a formatted record as line
+// control, as for list-directed records, so "('',I4)" loses a digit of 1009.
+TEST(FormattedWrite, ConsoleRecordsGoThroughLineControl) {
+  for (harness::stream output : {harness::stream::pipe, harness::stream::terminal}) {
+    SCOPED_TRACE(output == harness::stream::pipe ? "pipe" : "terminal");
+    options o;
+    o.output = output;
+    result r = run_body(o, [] {
+      listio::write_formatted(default_output_unit, "('',I4)", 2);     // blank, no line open
+      listio::write_formatted(default_output_unit, "('',I4)", 1009);  // "1": form feed
+      listio::write_formatted(default_output_unit, "('+',I2)", 3);    // "+": back to column 1
+      listio::write_formatted(default_output_unit, "('0',I1)", 4);    // "0": one empty line
+      listio::write_formatted(default_output_unit, "('x',I1)", 5);    // any other: new line
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(show(r.out), show("  2"
+                                "\r\n\f\r \r009"
+                                "\r 3"
+                                "\r\n\r\n4"
+                                "\r\n5"
+                                "\r\n"));
+  }
+}
+
+// A length of -1 takes the text up to its zero byte; an explicit length is
+// all there is of the format, even when it cuts the text or has no zero.
+TEST(FormattedWrite, FormatLength) {
+  static constexpr std::array<char, 4> unterminated = {'(', 'I', '3', ')'};
+  struct format_case {
+    const char* text;
+    std::int32_t length;
+    std::string file;
+    int error;
+  };
+  const format_case cases[] = {
+      {"(I3)", -1, "  5\r\n", 0},
+      {"(I3)", 4, "  5\r\n", 0},
+      {"(I3)xyz", 4, "  5\r\n", 0},
+      {unterminated.data(), 4, "  5\r\n", 0},
+      {"(I3)", 3, "", 6988},
+      {"(I3)", 0, "", 6981},
+      {"('abc',I3)", 5, "", 6988},  // "('abc": the literal never closes
+  };
+  for (const format_case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.length < 0 ? 4 : static_cast<std::size_t>(c.length)) + " length " +
+                 std::to_string(c.length));
+    result r = run_body({}, [&c] {
+      listio::open(20, "prost.dat");
+      listio::begin_write(20, c.text, c.length);
+      listio::write_integer(5);
+      listio::end_write();
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, c.error ? 1 : 0);
+    EXPECT_EQ(show(r.err), show(c.error ? report(c.error, "prost.dat") : ""));
+    EXPECT_EQ(show(r.files["prost.dat"]), show(c.file));
+  }
+}
+
+// The fault of a format is raised by end_write, when the running format
+// reaches it: begin_write and the item calls return 0.
+TEST(FormattedWrite, FaultIsRaisedWhenTheStatementRuns) {
+  options o;
+  o.files["prost.dat"] = "old\r\n";
+  result r = run_body(o, [] {
+    listio::open(20, "prost.dat");
+    int begun = listio::begin_write(20, "I4", -1);
+    int item = listio::write_integer(5);
+    put_raw(1, "begun " + std::to_string(begun) + " " + std::to_string(item));
+    listio::end_write();
+    put_raw(1, " not reached");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(show(r.out), show("begun 0 0"));
+  EXPECT_EQ(show(r.err), show(report(6981, "prost.dat")));
+  // The statement prepared its unit before the format ran: the first write
+  // statement on the file cut it.
+  EXPECT_EQ(show(r.files["prost.dat"]), show(""));
+}
+
+// A literal before the fault is in the record, but the record never ends,
+// so none of it reaches the file or the console; records already ended do.
+TEST(FormattedWrite, FaultAfterALiteralLeavesOnlyTheEndedRecords) {
+  result r = run_body({}, [] {
+    listio::open(20, "prost.dat");
+    listio::write_formatted(20, "('',I4)", 2);
+    listio::write_formatted(20, "('abc',I)", 5);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(show(r.err), show(report(6980, "prost.dat")));
+  EXPECT_EQ(show(r.files["prost.dat"]), show("   2\r\n"));
+  EXPECT_EQ(r.out, "");
+
+  r = run_body({}, [] {
+    listio::write_formatted(default_output_unit, "(' ',I3)", 1);
+    listio::write_formatted(default_output_unit, "('abc',I)", 5);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(show(r.err), show(report(6980, "CON")));
+  // The open line of the first record is ended by the end of the run.
+  EXPECT_EQ(show(r.out), show("  1\r\n"));
+}
+
+// Formatted records stay in the unit's 1024-byte buffer: the file is written
+// when the buffer fills and at the end of the run, never per record.
+TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
+  result r = run_body({}, [] {
+    listio::detail::platform().write = [](int handle, const void* bytes, size_t count) -> ssize_t {
+      if (handle > 2) put_raw(2, "write " + std::to_string(count) + "\n");
+      return listio::detail::system_platform().write(handle, bytes, count);
+    };
+    listio::open(20, "prost.dat");
+    for (std::int32_t k = 1; k <= 200; ++k) {
+      listio::write_formatted(20, "('',I4)", k);
+      if (k == 170 || k == 171 || k == 200) put_raw(2, "record " + std::to_string(k) + "\n");
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  // 170 records of 6 bytes leave 4 bytes of room; the 171st fills the buffer.
+  EXPECT_EQ(r.err, "record 170\nwrite 1024\nrecord 171\nrecord 200\nwrite 176\n");
+  std::string expected;
+  for (int k = 1; k <= 200; ++k) {
+    std::string digits = std::to_string(k);
+    expected += std::string(4 - digits.size(), ' ') + digits + "\r\n";
+  }
+  EXPECT_EQ(r.files["prost.dat"], expected);
+}
+
+}  // namespace

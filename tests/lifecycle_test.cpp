@@ -1,0 +1,196 @@
+// The run: its normal end, the end through a run-time error report, the
+// reports of each statement kind, the floating-point traps, the closing of
+// every unit (also when closing fails) and the interrupt.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+#include "listio/statements.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::run_body;
+using harness::show;
+using harness::stream;
+using listio::default_input_unit;
+using listio::default_output_unit;
+
+void say(const std::string& text) { listio::write(default_output_unit, text); }
+
+TEST(Lifecycle, EndOfTheRunClosesEveryUnitAndEndsTheConsoleLine) {
+  struct row {
+    const char* how;
+    std::function<int()> finish;
+    int exit_status;
+  };
+  const row rows[] = {
+      {"return 0", [] { return 0; }, 0},
+      {"return 3", [] { return 3; }, 3},
+      {"exit", []() -> int { std::exit(0); }, 0},
+      {"end_run by the program", [] {
+         listio::end_run();
+         return 0;
+       }, 0},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.how);
+    result r = run_body({}, [&] {
+      listio::open(20, "prost.dat");
+      listio::open(30, "nizA.dat");  // created, never written
+      listio::write(20, "zapis");
+      say("kraj");
+      return c.finish();
+    });
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_EQ(r.err, "") << show(r.err);
+    EXPECT_EQ(r.out, "kraj\r\n") << show(r.out);
+    EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");
+    ASSERT_EQ(r.files.count("nizA.dat"), 1u);
+    EXPECT_EQ(r.files["nizA.dat"], "");
+  }
+}
+
+TEST(Lifecycle, FileOutputIsWrittenOutWhenTheRunEndsThroughAReport) {
+  result r = run_body({}, [] {
+    listio::open(20, "prost.dat");
+    listio::write(20, "prvi");
+    listio::write(20, "drugi");
+    listio::write(20, "treci");
+    listio::open(30, "niz.dat");
+    std::int32_t value = 0;
+    listio::read(30, 0, value);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6501: READ(niz.dat)\r\n- end of file\r\n") << show(r.err);
+  EXPECT_EQ(r.files["prost.dat"], " prvi\r\n drugi\r\n treci\r\n") << show(r.files["prost.dat"]);
+}
+
+// Reports without a unit name; console output written before stays, and its
+// line is ended after the report by the end of the run.
+TEST(Reports, GeneralAndMathKinds) {
+  struct row {
+    const char* what;
+    std::function<void()> fault;
+    const char* report;
+  };
+  const row rows[] = {
+      {"array allocated twice",
+       [] {
+         listio::list<float> values;
+         values.allocate(3);
+         values.allocate(3);
+       },
+       "\r\nrun-time error F6316\r\n- array is already allocated\r\n"},
+      {"float overflow",
+       [] {
+         volatile float big = 3e38f;
+         volatile float product = big * 10.0f;
+         (void)product;
+       },
+       "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n"},
+      {"double result too large for the float it is stored in",
+       [] {
+         volatile double big = 3e38;
+         volatile float product = static_cast<float>(big * 10.0);
+         (void)product;
+       },
+       "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n"},
+      {"division by zero",
+       [] {
+         volatile float zero = 0.0f;
+         volatile float quotient = 1.0f / zero;
+         (void)quotient;
+       },
+       "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"},
+      {"invalid operation",
+       [] {
+         volatile float zero = 0.0f;
+         volatile float quotient = zero / zero;
+         (void)quotient;
+       },
+       "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    result r = run_body({}, [&] {
+      say("pre");
+      c.fault();
+      say("not reached");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.report) << show(r.err);
+    EXPECT_EQ(r.out, "pre\r\n") << show(r.out);
+  }
+}
+
+TEST(Reports, UnderflowAndInexactResultsStaySilent) {
+  result r = run_body({}, [] {
+    volatile float tiny = 1e-30f;
+    volatile float square = tiny * tiny;  // below the smallest subnormal: 0
+    volatile float third = 1.0f / 3.0f;
+    say(square == 0.0f && third > 0.333f ? "tiho" : "promena");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "tiho\r\n");
+}
+
+// "prost.dat" leads to a full device: its report comes at the end, the
+// files after it are still written and the console line is still ended.
+TEST(Closing, DeviceFullAtTheEndIsReportedAndTheOtherUnitsStillClose) {
+  options o;
+  o.prepare = [](const std::string& dir) {
+    ASSERT_EQ(::symlink("/dev/full", (dir + "/prost.dat").c_str()), 0);
+  };
+  result r = run_body(o, [] {
+    listio::open(20, "prost.dat");
+    listio::write(20, "   2");
+    listio::open(30, "drugi.dat");
+    listio::write(30, "drugi");
+    say("kraj");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6422: CLOSE(prost.dat)\r\n- no space left on the device\r\n") << show(r.err);
+  EXPECT_EQ(r.out, "kraj\r\n") << show(r.out);
+  EXPECT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files["drugi.dat"], " drugi\r\n");
+}
+
+// An interrupt is left to the platform: no report, no closing of units and
+// no pending console line end.
+TEST(Interrupt, WhileWaitingForInputEndsTheProcessAsIs) {
+  options o;
+  o.input = stream::terminal;
+  o.dialogue = {{"unesite", "\x03"}};
+  o.timeout_ms = 5000;
+  result r = run_body(o, [] {
+    listio::open(20, "prost.dat");
+    listio::write(20, "zapis");
+    say("unesite");
+    std::int32_t n = 0;
+    listio::read(default_input_unit, 0, n);
+    say("not reached");
+    return 0;
+  });
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, SIGINT);
+  EXPECT_EQ(r.err, "") << show(r.err);
+  EXPECT_EQ(r.out, "unesite") << show(r.out);
+  ASSERT_EQ(r.files.count("prost.dat"), 1u);
+  EXPECT_EQ(r.files["prost.dat"], "");  // the record was still in the buffer
+}
+
+}  // namespace

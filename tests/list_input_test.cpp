@@ -1,0 +1,349 @@
+// List-directed input: the value scanner, separators, repeat counts, record
+// ends and the end of file, read from a file unit and from the console.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness/harness.h"
+#include "listio/io.h"
+#include "listio/statements.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::run_body;
+using harness::show;
+using harness::stream;
+
+constexpr std::int32_t unit = 10;
+constexpr std::int32_t unchanged_integer = 99;  // every item starts with it
+constexpr float unchanged_real = 99.0f;
+
+void emit(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(1, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string real_text(float value) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+// Runs one read statement per entry of `statements` (one letter per item:
+// i integer, r real), leaving a statement at its first nonzero status as a
+// program testing every call does. Prints "status:item,item;" for each
+// statement once it is over, so an uncaught error shows what came before.
+void read_statements(std::int32_t from, int flags, const std::vector<std::string>& statements) {
+  for (const std::string& kinds : statements) {
+    std::vector<std::int32_t> integers(kinds.size(), unchanged_integer);
+    std::vector<float> reals(kinds.size(), unchanged_real);
+    int status = listio::begin_read(from, flags);
+    for (std::size_t k = 0; status == 0 && k < kinds.size(); ++k)
+      status = kinds[k] == 'r' ? listio::read_real(&reals[k]) : listio::read_integer(&integers[k]);
+    if (status == 0) status = listio::end_read();
+    std::string line = std::to_string(status) + ":";
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      if (k > 0) line += ",";
+      line += kinds[k] == 'r' ? real_text(reals[k]) : std::to_string(integers[k]);
+    }
+    emit(line + ";");
+  }
+}
+
+result read_file(const std::string& data, int flags, const std::vector<std::string>& statements) {
+  options o;
+  o.files["in.dat"] = data;
+  return run_body(o, [flags, statements] {
+    listio::open(unit, "in.dat");
+    read_statements(unit, flags, statements);
+    return 0;
+  });
+}
+
+std::string report(int number, std::string_view name, std::string_view message) {
+  return "\r\nrun-time error F" + std::to_string(number) + ": READ(" + std::string(name) + ")\r\n- " +
+         std::string(message) + "\r\n";
+}
+
+struct read_case {
+  const char* what;
+  std::string data;                     // the contents of the file read
+  std::vector<std::string> statements;  // item kinds of each statement
+  std::string expected;                 // "status:items;" per statement
+};
+
+void check_cases(const std::vector<read_case>& cases) {
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", data " + show(c.data));
+    result r = read_file(c.data, -1, c.statements);
+    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, 0);
+    // Reading leaves the file as it was.
+    EXPECT_EQ(r.files["in.dat"], c.data);
+  }
+}
+
+TEST(ListInput, SeparatorsAndNullValues) {
+  check_cases({
+      {"two commas enclose a null", "1,,3\n", {"iii"}, "0:1,99,3;"},
+      {"blanks around a comma form one separator", "5 , 6\n", {"ii"}, "0:5,6;"},
+      {"tabs separate", "5\t6\n", {"ii"}, "0:5,6;"},
+      {"a comma at the statement start is a null", ",5\n", {"ii"}, "0:99,5;"},
+      {"the comma after a record end belongs to that separator", "1\n,2\n", {"ii"}, "0:1,2;"},
+      {"comma at record end, comma at the next start: a null", "1,\n,2\n", {"iii"}, "0:1,99,2;"},
+      {"the comma separates 2 and 5 in a real", "2,5\n7\n", {"r", "i"}, "0:2;0:7;"},
+      {"a comma at the end of a record is only a separator", "1,\n2\n", {"ii"}, "0:1,2;"},
+  });
+}
+
+TEST(ListInput, SlashLeavesTheRemainingItems) {
+  check_cases({
+      {"the rest of the record is skipped", "1 2 / 3\n4\n", {"iii", "i"}, "0:1,2,99;0:4;"},
+      {"the value before the slash is converted", "4/\n", {"ii"}, "0:4,99;"},
+      {"a slash alone", "/\n5\n", {"ii", "i"}, "0:99,99;0:5;"},
+  });
+}
+
+TEST(ListInput, RepeatCounts) {
+  check_cases({
+      {"count and value", "3*7\n", {"iii"}, "0:7,7,7;"},
+      {"count alone: nulls", "3*\n", {"iii"}, "0:99,99,99;"},
+      {"count then blank: nulls", "2* 5\n", {"iii"}, "0:99,99,5;"},
+      {"a count shorter than the list", "2*7 8\n", {"iii"}, "0:7,7,8;"},
+      {"a count longer than the list loses the rest", "4*7\n8\n", {"ii", "i"}, "0:7,7;0:8;"},
+      {"a repeated real", "2*1.5\n", {"rr"}, "0:1.5,1.5;"},
+      // A negative count stays pending for every remaining item.
+      {"negative count", "-1*5\n8\n", {"iiii", "i"}, "0:5,5,5,5;0:8;"},
+      {"zero count", "0*5\n", {"i"}, "6502:99;"},
+      {"empty count", "*5\n", {"i"}, "6502:99;"},
+      {"second count", "2*3*4\n", {"iii"}, "6503:99,99,99;"},
+      {"a count with a letter", "x*5\n", {"i"}, "6101:99;"},
+  });
+}
+
+TEST(ListInput, RepeatedNullEndedByRecordEndAdvancesOnce) {
+  // The record end after "3*" ends the value and has already moved to the
+  // next record, so the end of the statement must not skip another one.
+  check_cases({
+      {"nulls fill the list", "3*\n9\n", {"iii", "i"}, "0:99,99,99;0:9;"},
+      {"nulls beyond the list", "5*\n9\n", {"ii", "i"}, "0:99,99;0:9;"},
+      {"after a value", "1,3*\n5\n6\n", {"iiii", "i"}, "0:1,99,99,99;0:5;"},
+      {"with CR LF", "2*\r\n9\r\n", {"ii", "i"}, "0:99,99;0:9;"},
+  });
+}
+
+TEST(ListInput, StatementsConsumeWholeRecords) {
+  check_cases({
+      {"one item on a record of two values", "1 2\n3\n", {"i", "i"}, "0:1;0:3;"},
+      {"one value per record, empty record between", "1\n\n2\n", {"ii"}, "0:1,2;"},
+      {"blank records between", "1\n   \n\t\n2\n", {"ii"}, "0:1,2;"},
+      {"a statement without items skips one record", "1\n2\n", {"", "i"}, "0:;0:2;"},
+      {"trailing blanks after the last value", "1   \n2\n", {"i", "i"}, "0:1;0:2;"},
+      {"a last record without line end", "1\n2", {"i", "i"}, "0:1;0:2;"},
+      {"values spread over records", "1 2\n3\n4 5 6\n", {"iiiii", "i"}, "0:1,2,3,4,5;-1:99;"},
+  });
+}
+
+TEST(ListInput, CarriageReturnsEndRecords) {
+  check_cases({
+      {"CR LF, one item", "1 2\r\n3\r\n", {"i", "i"}, "0:1;0:3;"},
+      {"CR LF, one value per record", "1\r\n\r\n2\r\n", {"ii"}, "0:1,2;"},
+      {"CR LF without a final line end", "1\r\n2", {"ii"}, "0:1,2;"},
+      {"a lone CR ends the record; the rest of the line is not read", "1\r2\n3\n", {"ii"}, "0:1,3;"},
+  });
+}
+
+TEST(ListInput, ValueTextReachesTheConversion) {
+  const std::string long_integer(600, '9');
+  const std::string padded_integer = std::string(600, '0') + "42";
+  // 700 characters; cut anywhere before its end it would lose the exponent.
+  const std::string long_real = std::string(695, '0') + "1.5E2";
+  check_cases({
+      {"integer forms", "16#FF -2147483648 + -\n", {"iiii"}, "0:255,-2147483648,0,0;"},
+      {"real forms", "1.5E3 1.5D3 1.5+3 1500\n", {"rrrr"}, "0:1500,1500,1500,1500;"},
+      {"Ctrl-Z as a whole value into an integer", "\x1a\n", {"i"}, "0:0;"},
+      {"Ctrl-Z as a whole value into a real", "\x1a\n", {"r"}, "6103:99;"},
+      {"a 600-digit integer", long_integer + " 5\n", {"i", "i"}, "6100:99;0:5;"},
+      {"a 602-digit integer with leading zeros", padded_integer + "\n", {"i"}, "0:42;"},
+      {"a 700-character real", long_real + " 7\n", {"ri"}, "0:150,7;"},
+      {"a real beyond the single range", "1e39 1e400 1e-50\n", {"r", "r", "r"}, "6104:99;6102:99;0:0;"},
+  });
+}
+
+TEST(ListInput, QuotedAndParenthesizedValuesAreRefused) {
+  check_cases({
+      {"apostrophe", "'a' 5\n", {"i"}, "6504:99;"},
+      {"quotation mark", "\"7\"\n", {"i"}, "6504:99;"},
+      {"parentheses", "(1,2)\n", {"r"}, "6504:99;"},
+      {"a quote inside a plain value is a character of it", "1'2\n", {"i"}, "6101:99;"},
+  });
+}
+
+TEST(ListInput, CaughtErrorLeavesThePositionAfterTheValue) {
+  // No record advance after a caught error: the next statement goes on
+  // after the failing value and its separator.
+  check_cases({
+      {"real text into an integer", "1.5 7\n8\n", {"i", "i", "i"}, "6101:99;0:7;0:8;"},
+      {"failing second item keeps the first", "3 abc,4\n", {"ii", "i"}, "6101:3,99;0:4;"},
+      {"value ended by the record end", "abc\n4\n", {"i", "i"}, "6101:99;0:4;"},
+  });
+}
+
+TEST(ListInput, EndOfFileWhileSeekingAValue) {
+  check_cases({
+      {"empty file", "", {"i"}, "-1:99;"},
+      {"converted items keep their values", "1 2\n", {"iii"}, "-1:1,2,99;"},
+      {"after empty records", "1\n\n \n", {"iii"}, "-1:1,99,99;"},
+      {"a later statement", "5\n", {"i", "i"}, "0:5;-1:99;"},
+      {"the record advance of a statement without items", "", {""}, "-1:;"},
+  });
+}
+
+TEST(ListInput, EndOfFileIsCaughtByEitherFlag) {
+  for (int flags : {listio::catch_end, listio::catch_error, -1}) {
+    SCOPED_TRACE(flags);
+    result r = read_file("1\n", flags, {"ii"});
+    EXPECT_EQ(r.out, "-1:1,99;");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, 0);
+  }
+}
+
+TEST(ListInput, UncaughtConditionsEndTheRunWithAReport) {
+  struct uncaught {
+    std::string data;
+    int flags;
+    std::vector<std::string> statements;
+    std::string out;  // the statements finished before
+    std::string err;
+  } cases[] = {
+      {"", 0, {"i"}, "", report(6501, "in.dat", "end of file")},
+      {"1 2\n", 0, {"iii"}, "", report(6501, "in.dat", "end of file")},
+      {"4\n", 0, {"i", "i"}, "0:4;", report(6501, "in.dat", "end of file")},
+      {"", 0, {""}, "", report(6501, "in.dat", "end of file")},
+      {"1.5\n", 0, {"i"}, "", report(6101, "in.dat", "invalid character in an integer value")},
+      // catch_end alone does not catch other errors.
+      {"abc\n", listio::catch_end, {"i"}, "", report(6101, "in.dat", "invalid character in an integer value")},
+      {"2147483648\n", 0, {"i"}, "", report(6100, "in.dat", "integer value out of range")},
+      {"0*1\n", 0, {"i"}, "", report(6502, "in.dat", "repeat count is zero")},
+      {"'x'\n", 0, {"r"}, "", report(6504, "in.dat", "character or complex value where a number is expected")},
+  };
+  for (const uncaught& c : cases) {
+    SCOPED_TRACE(show(c.data));
+    result r = read_file(c.data, c.flags, c.statements);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err) << show(r.err);
+    EXPECT_EQ(r.exit_status, 1);
+  }
+}
+
+TEST(ListInput, CountingLoopStopsAtTheFirstCaughtCondition) {
+  struct loop_case {
+    std::string data;
+    std::string expected;  // values counted, the status that stopped the loop, then the next value read
+  } cases[] = {
+      {"1\n2\n1.5\n4\n", "2 6101 4"},
+      {"7\n1E3\n4\n", "1 6101 4"},
+      {"1\n2\n3\n", "3 -1 99"},
+  };
+  for (const loop_case& c : cases) {
+    SCOPED_TRACE(show(c.data));
+    options o;
+    o.files["in.dat"] = c.data;
+    result r = run_body(o, [] {
+      listio::open(unit, "in.dat");
+      std::int32_t scratch = 0;
+      int count = 0;
+      int status;
+      while ((status = listio::read(unit, -1, scratch)) == 0) ++count;
+      // After an error the unit is just past the failing value; after the
+      // end of file it reports the end again.
+      std::int32_t next = unchanged_integer;
+      listio::read(unit, -1, next);
+      emit(std::to_string(count) + " " + std::to_string(status) + " " + std::to_string(next));
+      return 0;
+    });
+    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(r.exit_status, 0);
+  }
+}
+
+// Reads two integers from the console and writes them back.
+int read_two_from_console() {
+  listio::write(listio::default_output_unit, "n?");
+  std::int32_t first = unchanged_integer;
+  std::int32_t second = unchanged_integer;
+  listio::read(listio::default_input_unit, 0, first);
+  listio::read(listio::default_input_unit, 0, second);
+  listio::write(listio::default_output_unit, first, second);
+  return 0;
+}
+
+TEST(ListInputConsole, TerminalLinesAnswerReads) {
+  // Each answer is sent only once the prompt's line end has arrived, so the
+  // read must end the open line before it waits. Empty lines give no value;
+  // values after the first on a line are dropped with the line.
+  options o;
+  o.input = stream::terminal;
+  o.output = stream::terminal;
+  o.dialogue = {{"n?\r\n", "\n\r\n5 6\n7\r\n"}};
+  result r = run_body(o, read_two_from_console);
+  EXPECT_EQ(r.out, "n?\r\n          5           7\r\n") << show(r.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST(ListInputConsole, RedirectedInputAnswersReads) {
+  for (stream s : {stream::pipe, stream::file}) {
+    SCOPED_TRACE(s == stream::pipe ? "pipe" : "file");
+    options o;
+    o.input = s;
+    o.input_bytes = "\n5 6\r\n\r\n7\n";
+    result r = run_body(o, read_two_from_console);
+    // Without a shared terminal the prompt's line end comes with the next record.
+    EXPECT_EQ(r.out, "n?\r\n          5           7\r\n") << show(r.out);
+    EXPECT_EQ(r.exit_status, 0);
+  }
+}
+
+TEST(ListInputConsole, EndOfConsoleInputIsReportedNamingCon) {
+  struct end_case {
+    const char* what;
+    stream input;
+    std::string typed;  // after the prompt
+  } cases[] = {
+      {"Ctrl-D at the start of a terminal line", stream::terminal, "\x04"},
+      {"Ctrl-D after a value line", stream::terminal, "5\n\x04"},
+      {"a terminal line ending in Ctrl-Z", stream::terminal, "\x1a\r\n"},
+      {"end of redirected input", stream::pipe, ""},
+  };
+  for (const end_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options o;
+    o.input = c.input;
+    o.output = c.input;
+    if (c.input == stream::terminal) {
+      o.dialogue = {{"n?\r\n", c.typed}};
+    } else {
+      o.input_bytes = c.typed;
+    }
+    result r = run_body(o, read_two_from_console);
+    EXPECT_EQ(r.out, "n?\r\n") << show(r.out);
+    EXPECT_EQ(r.err, report(6501, "CON", "end of file")) << show(r.err);
+    EXPECT_EQ(r.exit_status, 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// pointscan end to end: ulaz.dat in, the extreme points and the distances on
+// the console.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "errors.h"
+#include "harness/harness.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::show;
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+// Console lines, each ended by CR LF.
+std::string lines(const std::vector<std::string>& each) {
+  std::string out;
+  for (const std::string& line : each) out += line + "\r\n";
+  return out;
+}
+
+result run_pointscan(const std::map<std::string, std::string>& files, std::vector<std::string> args = {}) {
+  options o;
+  o.files = files;
+  o.args = std::move(args);
+  return harness::run_program(o, POINTSCAN_PATH);
+}
+
+std::string count_line(const std::string& n) { return "ukupno tacaka " + blanks(11 - n.size()) + n; }
+
+std::string read_report(int number) {
+  return "\r\nrun-time error F" + std::to_string(number) + ": READ(ulaz.dat)\r\n- " +
+         std::string(listio::detail::message_text(number)) + "\r\n";
+}
+
+// 3 4 / -5 1 / 2,-7: distances 5, sqrt 26 and sqrt 53 as 4-byte reals.
+const std::string example_out = lines({
+    count_line("3"),
+    "najlevlja tacka " + blanks(6) + "-5.000000" + blanks(8) + "1.000000",
+    "najdesnja tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "najniza tacka " + blanks(7) + "2.000000" + blanks(7) + "-7.000000",
+    "najvisa tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "najudaljenija tacka je " + blanks(7) + "2.000000" + blanks(7) + "-7.000000",
+    "Od koordinatnog pocetka je udaljena " + blanks(7) + "7.280110",
+    blanks(7) + "5.000000" + blanks(8) + "5.099020" + blanks(8) + "7.280110",
+});
+
+// Only the point 3 4 counted.
+const std::string single_point_out = lines({
+    count_line("1"),
+    "najlevlja tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "najdesnja tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "najniza tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "najvisa tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "najudaljenija tacka je " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "Od koordinatnog pocetka je udaljena " + blanks(7) + "5.000000",
+    blanks(7) + "5.000000",
+});
+
+// No point: the reports keep their texts only; the largest distance keeps
+// its start value, the most negative 4-byte real.
+const std::string no_points_out = lines({
+    count_line("0"),
+    "najlevlja tacka ",
+    "najdesnja tacka ",
+    "najniza tacka ",
+    "najvisa tacka ",
+    "najudaljenija tacka je ",
+    "Od koordinatnog pocetka je udaljena " + blanks(2) + "-3.402823E+38",
+    "",
+});
+
+struct file_case {
+  const char* name;
+  std::string ulaz;
+  const std::string* out;
+};
+
+const file_case normal_cases[] = {
+    {"the example", "3 4\n-5 1\n2,-7\n", &example_out},
+    {"blank lines before, between and after", "\n\n3 4\n\n \t\n-5 1\n\n2,-7\n\n\n", &example_out},
+    {"a third value is ignored", "3 4 100\n-5 1\n2,-7,-100\n", &example_out},
+    {"last record without line end", "3 4\n-5 1\n2,-7", &example_out},
+    {"CR LF line ends", "3 4\r\n-5 1\r\n2,-7\r\n", &example_out},
+    {"y in other real forms", "3 4.0\n-5 .1E1\n+2 -7\n", &example_out},
+    {"count ends at 2.5", "3 4\n2.5 1\n-5 1\n", &single_point_out},
+    {"count ends at 3000000000", "3 4\n3000000000 1\n-5 1\n", &single_point_out},
+    {"count ends at 1E3", "3 4\n1E3 1\n-5 1\n", &single_point_out},
+    {"empty file", "", &no_points_out},
+    {"blank lines only", "\n\n  \n", &no_points_out},
+    {"first record not an integer", "2.5 1\n3 4\n", &no_points_out},
+};
+
+TEST(Pointscan, Reports) {
+  for (const file_case& c : normal_cases) {
+    SCOPED_TRACE(c.name);
+    result r = run_pointscan({{"ulaz.dat", c.ulaz}});
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.err, "") << show(r.err);
+    EXPECT_EQ(r.out, *c.out) << show(r.out);
+    EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"ulaz.dat", c.ulaz}}));  // only read
+  }
+}
+
+TEST(Pointscan, MissingFileIsCreatedAndHasNoPoints) {
+  result r = run_pointscan({});
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, no_points_out) << show(r.out);
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"ulaz.dat", ""}}));
+}
+
+TEST(Pointscan, TiesGoToTheFirstPosition) {
+  // Leftmost: -2 at positions 2 and 3; highest: 5 at positions 1 and 2.
+  result r = run_pointscan({{"ulaz.dat", "1 5\n-2 5\n-2 0\n"}});
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, lines({
+                       count_line("3"),
+                       "najlevlja tacka " + blanks(6) + "-2.000000" + blanks(8) + "5.000000",
+                       "najdesnja tacka " + blanks(7) + "1.000000" + blanks(8) + "5.000000",
+                       "najniza tacka " + blanks(6) + "-2.000000" + blanks(4) + "0.000000E+00",
+                       "najvisa tacka " + blanks(7) + "1.000000" + blanks(8) + "5.000000",
+                       "najudaljenija tacka je " + blanks(6) + "-2.000000" + blanks(8) + "5.000000",
+                       "Od koordinatnog pocetka je udaljena " + blanks(7) + "5.385165",
+                       blanks(7) + "5.099020" + blanks(8) + "5.385165" + blanks(8) + "2.000000",
+                   }))
+      << show(r.out);
+}
+
+TEST(Pointscan, EqualDistancesGiveTheFirstPoint) {
+  result r = run_pointscan({{"ulaz.dat", "3 4\n4 3\n"}});
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, lines({
+                       count_line("2"),
+                       "najlevlja tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+                       "najdesnja tacka " + blanks(7) + "4.000000" + blanks(8) + "3.000000",
+                       "najniza tacka " + blanks(7) + "4.000000" + blanks(8) + "3.000000",
+                       "najvisa tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+                       "najudaljenija tacka je " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+                       "Od koordinatnog pocetka je udaljena " + blanks(7) + "5.000000",
+                       blanks(7) + "5.000000" + blanks(8) + "5.000000",
+                   }))
+      << show(r.out);
+}
+
+TEST(Pointscan, SixDistancesTakeTwoLines) {
+  // Distances 5, 1, 10, 13, 1 and 17.
+  result r = run_pointscan({{"ulaz.dat", "3 4\n0 1\n-6 8\n5 12\n1 0\n8 15\n"}});
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, lines({
+                       count_line("6"),
+                       "najlevlja tacka " + blanks(6) + "-6.000000" + blanks(8) + "8.000000",
+                       "najdesnja tacka " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
+                       "najniza tacka " + blanks(7) + "1.000000" + blanks(4) + "0.000000E+00",
+                       "najvisa tacka " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
+                       "najudaljenija tacka je " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
+                       "Od koordinatnog pocetka je udaljena " + blanks(6) + "17.000000",
+                       blanks(7) + "5.000000" + blanks(8) + "1.000000" + blanks(7) + "10.000000" + blanks(7) +
+                           "13.000000",
+                       blanks(7) + "1.000000" + blanks(7) + "17.000000",
+                   }))
+      << show(r.out);
+}
+
+struct failure_case {
+  const char* name;
+  std::string ulaz;
+  std::string count;
+  std::string err;
+};
+
+TEST(Pointscan, DataPassFailuresEndTheRunAfterTheCountRecord) {
+  const failure_case cases[] = {
+      // Counted as three points; the data pass takes -5 as the second y and
+      // runs out of records for the third point.
+      {"single value record", "3 4\n4\n-5 1\n", "3", read_report(6501)},
+      {"letters as y", "3 4\n1 abc\n", "2", read_report(6103)},
+      // Counting stops at 3E38; the data pass reads (1, 2) and (3E38, 3E38),
+      // whose distance is beyond the 4-byte range.
+      {"distance overflows", "1\n2\n3E38 3E38\n", "2",
+       "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n"},
+  };
+  for (const failure_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    result r = run_pointscan({{"ulaz.dat", c.ulaz}});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, lines({count_line(c.count)})) << show(r.out);
+    EXPECT_EQ(r.err, c.err) << show(r.err);
+    EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"ulaz.dat", c.ulaz}}));
+  }
+}
+
+TEST(Pointscan, HelpAloneShowsUsageAndTouchesNoFile) {
+  result r = run_pointscan({}, {"--help"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("usage: pointscan", 0), 0u) << show(r.out);
+  EXPECT_TRUE(r.files.empty());
+}
+
+}  // namespace

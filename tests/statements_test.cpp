@@ -1,0 +1,203 @@
+// The one-call-per-statement layer: its statements must be exactly the
+// sequences of plain operations they stand for.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "harness/harness.h"
+#include "listio/statements.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::run_body;
+using harness::show;
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// Results of a body, on standard output; the bodies write nothing else there.
+void say(const std::string& text) {
+  std::string line = text + "\n";
+  if (::write(1, line.data(), line.size()) < 0) _exit(20);
+}
+
+// The same statements once through the typed layer on unit 10 and once as
+// plain operations on unit 20 give the same records, and the records the
+// layout rules give.
+TEST(Statements, WriteGivesTheRecordsOfThePlainOperations) {
+  options o;
+  result r = run_body(o, [] {
+    listio::list<float> values;
+    values.allocate(5);
+    const float listed[] = {1.5f, -2.25f, 0.001f, 1.0e10f, 98100.0f};
+    for (std::int32_t i = 1; i <= 5; ++i) values(i) = listed[i - 1];
+    listio::table<float> pressures;
+    pressures.allocate(2, 3);
+    for (std::int32_t i = 1; i <= 2; ++i)
+      for (std::int32_t j = 1; j <= 3; ++j) pressures(i, j) = static_cast<float>(10 * i + j);
+    listio::list<float> none;
+    none.allocate(0);
+
+    int status = 0;
+    listio::open(10, "typed.dat");
+    status |= listio::write(10, "niz ima ", 500, " clanova");
+    status |= listio::write(10, "r=", 9.81f, values);
+    status |= listio::write(10, pressures);
+    status |= listio::write(10);
+    status |= listio::write(10, std::string("s"), std::int32_t{-7}, "a", none, "b");
+
+    listio::open_unit(20, "plain.dat", 9);
+    listio::begin_write(20);
+    listio::write_text("niz ima ", 8);
+    listio::write_integer(500);
+    listio::write_text(" clanova", 8);
+    listio::end_write();
+    listio::begin_write(20);
+    listio::write_text("r=", 2);
+    listio::write_real(9.81f);
+    for (float v : listed) listio::write_real(v);
+    listio::end_write();
+    listio::begin_write(20);
+    for (float v : {11.0f, 21.0f, 12.0f, 22.0f, 13.0f, 23.0f}) listio::write_real(v);  // column by column
+    listio::end_write();
+    listio::begin_write(20);
+    listio::end_write();
+    listio::begin_write(20);
+    listio::write_text("s", 1);
+    listio::write_integer(-7);
+    listio::write_text("a", 1);
+    listio::write_text("b", 1);
+    listio::end_write();
+    return status;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  const std::string expected =
+      " niz ima " + blanks(8) + "500 clanova\r\n" +
+      " r=" + blanks(7) + "9.810000" + blanks(8) + "1.500000" + blanks(7) + "-2.250000" + blanks(4) + "1.000000E-03\r\n" +
+      blanks(4) + "1.000000E+10" + blanks(4) + "98100.000000\r\n" +
+      blanks(7) + "11.000000" + blanks(7) + "21.000000" + blanks(7) + "12.000000" + blanks(7) + "22.000000\r\n" +
+      blanks(7) + "13.000000" + blanks(7) + "23.000000\r\n" +
+      " \r\n" +
+      " s" + blanks(9) + "-7ab\r\n";
+  EXPECT_EQ(r.files["plain.dat"], expected) << show(r.files["plain.dat"]);
+  EXPECT_EQ(r.files["typed.dat"], expected) << show(r.files["typed.dat"]);
+}
+
+TEST(Statements, WriteToTheConsole) {
+  options o;
+  result r = run_body(o, [] {
+    return listio::write(listio::default_output_unit, "unesite", 1, ". clan niza") |
+           listio::write(listio::default_output_unit, 3, 4);
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "unesite" + blanks(10) + "1. clan niza\r\n" + blanks(10) + "3" + blanks(11) + "4\r\n")
+      << show(r.out);
+}
+
+// A read returns the status of its first call that is not 0 and leaves the
+// statement there; the items after it keep their values.
+TEST(Statements, ReadReturnsTheFirstNonzeroStatus) {
+  struct read_case {
+    const char* name;
+    std::string data;  // "in.dat"
+    std::string expected;
+  };
+  const read_case cases[] = {
+      // a b c status, then a second statement reading one value into d.
+      {"all values present", "1 2 3\r\n4\r\n", "0 1 2 3 | 0 4"},
+      {"end of file at the third item", "1 2\r\n", "-1 1 2 99 | -1 99"},
+      {"empty file", "", "-1 99 99 99 | -1 99"},
+      {"bad value at the second item", "1 abc 3\r\n", "6101 1 99 99 | 0 3"},
+  };
+  for (const read_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options o;
+    o.files["in.dat"] = c.data;
+    result r = run_body(o, [] {
+      listio::open(10, "in.dat");
+      std::int32_t a = 99, b = 99, c = 99, d = 99;
+      int first = listio::read(10, -1, a, b, c);
+      int second = listio::read(10, -1, d);
+      say(std::to_string(first) + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
+          " | " + std::to_string(second) + " " + std::to_string(d));
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.out, c.expected + "\n");
+  }
+}
+
+TEST(Statements, ReadFillsListsAndRealsAndEndsEachRecord) {
+  options o;
+  o.files["in.dat"] = "1 2 3 4\r\n2.5, 7\r\n5 6\r\n";
+  result r = run_body(o, [] {
+    listio::open(10, "in.dat");
+    std::int32_t first[3] = {99, 99, 99};
+    std::int32_t rest[3] = {99, 99, 99};
+    float x = 0.0f;
+    std::int32_t n = 99;
+    int s1 = listio::read(10, 0, std::span<std::int32_t>(first));  // the 4 is skipped with its record
+    int s2 = listio::read(10, 0, x, n);
+    int s3 = listio::read(10, -1, std::span<std::int32_t>(rest));
+    say(std::to_string(s1) + " " + std::to_string(first[0]) + " " + std::to_string(first[1]) + " " +
+        std::to_string(first[2]));
+    say(std::to_string(s2) + " " + std::to_string(x == 2.5f) + " " + std::to_string(n));
+    say(std::to_string(s3) + " " + std::to_string(rest[0]) + " " + std::to_string(rest[1]) + " " +
+        std::to_string(rest[2]));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "0 1 2 3\n0 1 7\n-1 5 6 99\n");
+}
+
+// The typed layer passes the catch flags through: with none, the end of
+// the file is reported and ends the run.
+TEST(Statements, ReadWithoutCatchFlagsEndsTheRunAtEndOfFile) {
+  options o;
+  o.files["in.dat"] = "";
+  result r = run_body(o, [] {
+    listio::open(10, "in.dat");
+    std::int32_t a = 0;
+    listio::read(10, 0, a);
+    say("returned");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("\r\nrun-time error F6501: READ(in.dat)", 0), 0u) << show(r.err);
+}
+
+TEST(Statements, ReadOfABadUnitNumberReturnsItsError) {
+  options o;
+  result r = run_body(o, [] {
+    std::int32_t a = 99;
+    int status = listio::read(40000, -1, a);
+    say(std::to_string(status) + " " + std::to_string(a));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "6314 99\n");
+}
+
+TEST(Statements, WriteFormattedRunsTheFormat) {
+  options o;
+  result r = run_body(o, [] {
+    listio::open(20, "prost.dat");
+    int status = 0;
+    for (std::int32_t prime : {2, 1009, 10007}) status |= listio::write_formatted(20, "('',I4)", prime);
+    status |= listio::write_formatted(20, "('',I4)", 3, -999);  // the format runs again on a new record
+    status |= listio::write_formatted(listio::default_output_unit, "(' n=',I3)", 5);
+    return status;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.files["prost.dat"], "   2\r\n1009\r\n****\r\n   3\r\n-999\r\n") << show(r.files["prost.dat"]);
+  EXPECT_EQ(r.out, "n=  5\r\n") << show(r.out);
+}
+
+}  // namespace

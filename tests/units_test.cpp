@@ -1,0 +1,563 @@
+// Units and files: connecting units, reading records, the cut at the first
+// write, the end-of-file mark, the blank-name prompt and the console unit,
+// observed from a child run as the bytes of its streams and files.
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+#include "listio/statements.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::run_body;
+using harness::show;
+using harness::stream;
+using listio::default_input_unit;
+using listio::default_output_unit;
+
+// One console line (a text item: the console drops its leading blank).
+void say(const std::string& text) { listio::write(default_output_unit, text); }
+
+std::string number(int value) { return std::to_string(value); }
+
+// The report of an error in a statement on a unit.
+std::string unit_report(int error, const std::string& context, const std::string& name,
+                        const std::string& message) {
+  return "\r\nrun-time error F" + number(error) + ": " + context + "(" + name + ")\r\n- " + message + "\r\n";
+}
+
+const char* stream_name(stream s) {
+  return s == stream::pipe ? "pipe" : s == stream::file ? "file" : "terminal";
+}
+
+TEST(Files, OnlyReadFileKeepsEveryByte) {
+  const std::string data = "1 2\r\n\x1a 3\r4\n\n  5\t6,\r\n7";
+  options o;
+  o.files["ulaz.dat"] = data;
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t value = 0, count = 0;
+    while (listio::read(10, -1, value) == 0) ++count;
+    say(number(count));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "4\r\n");  // one value from each of: 1 2 / ^Z 3 CR 4 / (empty) 5 6, / 7
+  EXPECT_EQ(r.files["ulaz.dat"], data) << show(r.files["ulaz.dat"]);
+}
+
+TEST(Files, FirstWriteCutsTheFileAtTheReadPosition) {
+  struct row {
+    const char* data;
+    int statements_read;
+    const char* expected;
+  };
+  const row rows[] = {
+      {"1 2\r\n3 4\r\n", 0, " novo\r\n dalje\r\n"},
+      {"1 2\r\n3 4\r\n", 1, "1 2\r\n novo\r\n dalje\r\n"},
+      {"1 2\n3 4\n5 6\n", 2, "1 2\n3 4\n novo\r\n dalje\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(show(c.data) + " after " + number(c.statements_read) + " reads");
+    options o;
+    o.files["ulaz.dat"] = c.data;
+    result r = run_body(o, [&] {
+      listio::open(10, "ulaz.dat");
+      std::int32_t value = 0;
+      for (int i = 0; i < c.statements_read; ++i) listio::read(10, 0, value);
+      listio::write(10, "novo");
+      listio::write(10, "dalje");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.files["ulaz.dat"], c.expected) << show(r.files["ulaz.dat"]);
+  }
+}
+
+TEST(Files, RewindAfterWritingReadsTheNewRecordsWithoutCutting) {
+  options o;
+  o.files["ulaz.dat"] = "99\r\n";
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    listio::write(10, "5 6");
+    listio::write(10, "7 8");
+    listio::rewind_unit(10);
+    std::int32_t a = 0, b = 0;
+    listio::read(10, 0, a);  // consumes the first record
+    listio::rewind_unit(10);
+    listio::read(10, 0, b);
+    listio::write(10, "9");  // cuts after the first record
+    say(number(a) + " " + number(b));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "5 5\r\n");
+  EXPECT_EQ(r.files["ulaz.dat"], " 5 6\r\n 9\r\n") << show(r.files["ulaz.dat"]);
+}
+
+// Two records of two values each, padded with leading blanks to a total
+// length that puts every byte of the values and line ends on a block
+// boundary in turn.
+TEST(Records, LineEndsReadTheSameAtEveryLength) {
+  struct style {
+    const char* name;
+    const char* first_end;
+    const char* last_end;
+  };
+  const style styles[] = {
+      {"crlf", "\r\n", "\r\n"}, {"lf", "\n", "\n"}, {"crlf-open", "\r\n", ""}, {"lf-open", "\n", ""}};
+  std::vector<int> lengths;
+  for (int n = 19; n <= 40; ++n) lengths.push_back(n);
+  for (int n = 1018; n <= 1048; ++n) lengths.push_back(n);
+  for (int n = 2042; n <= 2072; ++n) lengths.push_back(n);
+
+  for (const style& s : styles) {
+    SCOPED_TRACE(s.name);
+    const std::string body = std::string("12345 678") + s.first_end + "90123 45" + s.last_end;
+    options o;
+    std::vector<std::string> names;
+    std::string expected;
+    for (int length : lengths) {
+      if (length < static_cast<int>(body.size())) continue;
+      std::string name = "f" + number(length) + ".dat";
+      o.files[name] = std::string(static_cast<std::size_t>(length) - body.size(), ' ') + body;
+      names.push_back(name);
+      expected += name + " 12345 678 90123 45 -1\r\n";
+    }
+    result r = run_body(o, [&] {
+      for (const std::string& name : names) {
+        listio::open(10, name);  // closes the previous file
+        std::int32_t v[4] = {0, 0, 0, 0}, extra = 0;
+        listio::read(10, 0, v[0], v[1]);
+        listio::read(10, 0, v[2], v[3]);
+        int status = listio::read(10, -1, extra);
+        say(name + " " + number(v[0]) + " " + number(v[1]) + " " + number(v[2]) + " " + number(v[3]) + " " +
+            number(status));
+      }
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.out, expected);
+  }
+}
+
+TEST(Records, LoneCarriageReturnEndsTheRecordAndTheRestIsSkipped) {
+  options o;
+  o.files["ulaz.dat"] = "1\r2 3\n4 5\n7 8\r9\n10\n";
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+    listio::read(10, 0, a, b, c);
+    listio::read(10, 0, d);
+    listio::read(10, 0, e);
+    int status = listio::read(10, -1, f);
+    say(number(a) + " " + number(b) + " " + number(c) + " " + number(d) + " " + number(e) + " " + number(status));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "1 4 5 7 10 -1\r\n");
+}
+
+TEST(EndOfFile, MarkStaysUntilRewindThenTheFirstRecordIsReadAgain) {
+  options o;
+  o.files["ulaz.dat"] = "5\n";
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t first = 0, again = 0, none = 77;
+    std::string seen;
+    seen += number(listio::read(10, -1, first)) + " ";
+    seen += number(listio::read(10, listio::catch_end, none)) + " ";  // meets the end
+    seen += number(listio::read(10, listio::catch_end, none)) + " ";  // the mark
+    seen += number(listio::read(10, -1, none)) + " ";
+    listio::rewind_unit(10);
+    seen += number(listio::read(10, 0, again));
+    say(seen + " " + number(first) + " " + number(none) + " " + number(again));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "0 -1 -1 -1 0 5 77 5\r\n");
+  EXPECT_EQ(r.files["ulaz.dat"], "5\n");
+}
+
+TEST(EndOfFile, MissingFileIsCreatedAndReadsAsEndOfFile) {
+  result r = run_body({}, [] {
+    ::umask(027);
+    listio::open(10, "ulaz.dat");
+    std::int32_t value = 0;
+    int status = listio::read(10, listio::catch_end, value);
+    struct stat st {};
+    ::stat("ulaz.dat", &st);
+    say(number(status) + " " + number(static_cast<int>(st.st_mode & 0777)));
+    listio::read(10, 0, value);  // now the mark: reported as end of file
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "-1 " + number(0640) + "\r\n");
+  EXPECT_EQ(r.err, unit_report(6405, "READ", "ulaz.dat", "statement after the end of the file")) << show(r.err);
+  ASSERT_EQ(r.files.count("ulaz.dat"), 1u);
+  EXPECT_EQ(r.files["ulaz.dat"], "");
+}
+
+TEST(EndOfFile, UncaughtEndOfFileIsReported) {
+  result r = run_body({}, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t value = 0;
+    listio::read(10, 0, value);
+    say("not reached");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6501: READ(ulaz.dat)\r\n- end of file\r\n") << show(r.err);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(EndOfFile, WriteStatementAfterTheEndIsRefused) {
+  options o;
+  o.files["ulaz.dat"] = "1\r\n";
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t value = 0;
+    listio::read(10, 0, value);
+    listio::read(10, -1, value);
+    listio::write(10, "novo");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6405, "WRITE", "ulaz.dat", "statement after the end of the file")) << show(r.err);
+  EXPECT_EQ(r.files["ulaz.dat"], "1\r\n");
+}
+
+TEST(Open, SameFileUnderAnotherNameIsRefused) {
+  for (const char* other : {"veza.dat", "simbol.dat"}) {
+    SCOPED_TRACE(other);
+    options o;
+    o.files["ulaz.dat"] = "1\n";
+    o.prepare = [](const std::string& dir) {
+      ASSERT_EQ(::link((dir + "/ulaz.dat").c_str(), (dir + "/veza.dat").c_str()), 0);
+      ASSERT_EQ(::symlink("ulaz.dat", (dir + "/simbol.dat").c_str()), 0);
+    };
+    result r = run_body(o, [other] {
+      listio::open(10, "ulaz.dat");
+      listio::open(20, other);
+      say("not reached");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, unit_report(6413, "OPEN", other, "file is already connected to another unit")) << show(r.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Open, NameInAMissingDirectoryIsReported) {
+  result r = run_body({}, [] {
+    listio::open(10, "nema/ulaz.dat");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6416, "OPEN", "nema/ulaz.dat", "no such file or directory")) << show(r.err);
+  EXPECT_TRUE(r.files.empty());
+}
+
+TEST(Open, SixtySecondConnectionIsRefused) {
+  result r = run_body({}, [] {
+    for (int unit = 1; unit <= 61; ++unit) {
+      listio::open(unit, "f" + number(unit) + ".dat");
+      listio::write(unit, number(unit));
+    }
+    listio::open(62, "f62.dat");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6418, "OPEN", "f62.dat", "too many units connected")) << show(r.err);
+  EXPECT_EQ(r.files.size(), 61u);
+  for (int unit = 1; unit <= 61; ++unit)
+    EXPECT_EQ(r.files["f" + number(unit) + ".dat"], " " + number(unit) + "\r\n") << unit;
+}
+
+TEST(Open, ReconnectingTheSameFileKeepsThePosition) {
+  options o;
+  o.files["ulaz.dat"] = "1\n2\n3\n";
+  o.files["drugi.dat"] = "9\n";
+  o.prepare = [](const std::string& dir) { ASSERT_EQ(::symlink("ulaz.dat", (dir + "/alias.dat").c_str()), 0); };
+  result r = run_body(o, [] {
+    std::int32_t v[5] = {};
+    listio::open(10, "ulaz.dat");
+    listio::read(10, 0, v[0]);
+    listio::open(10, "ulaz.dat");  // the same file: nothing changes
+    listio::read(10, 0, v[1]);
+    listio::open(10, "alias.dat");  // the same file under another name
+    listio::read(10, 0, v[2]);
+    listio::open(10, "drugi.dat");  // another file replaces the connection
+    listio::read(10, 0, v[3]);
+    listio::open(10, "ulaz.dat");  // connected anew: from its start
+    listio::read(10, 0, v[4]);
+    say(number(v[0]) + " " + number(v[1]) + " " + number(v[2]) + " " + number(v[3]) + " " + number(v[4]));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "1 2 3 9 1\r\n");
+}
+
+TEST(Open, BlanksAroundTheNameAreDropped) {
+  for (const char* name : {"prost.dat   ", "   prost.dat", "  prost.dat  "}) {
+    SCOPED_TRACE(show(name));
+    result r = run_body({}, [name] {
+      listio::open(20, name);
+      listio::write(20, "7");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files["prost.dat"], " 7\r\n");
+  }
+}
+
+TEST(Open, BlankNameTakesTheArgumentsInOrderThenPrompts) {
+  const std::string prompt20 = "File name missing or blank - please enter file name\r\nUNIT 20? ";
+  const std::string prompt40 = "File name missing or blank - please enter file name\r\nUNIT 40? ";
+  options o;
+  o.args = {" a.dat ", "   ", "b.dat"};
+  o.input_bytes = "c.dat\n\n  d.dat \r\n";
+  result r = run_body(o, [] {
+    listio::open(10, "");    // a.dat
+    listio::open(20, "  ");  // the blank argument: the prompt names c.dat
+    listio::open(30, "");    // b.dat
+    say("pitanje");
+    listio::open(40, "");  // no argument left: ends the line, prompts twice
+    for (int unit : {10, 20, 30, 40}) listio::write(unit, number(unit));
+    say("kraj");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, prompt20 + "pitanje\r\n" + prompt40 + prompt40 + "kraj\r\n") << show(r.out);
+  EXPECT_EQ(r.files["a.dat"], " 10\r\n");
+  EXPECT_EQ(r.files["c.dat"], " 20\r\n");
+  EXPECT_EQ(r.files["b.dat"], " 30\r\n");
+  EXPECT_EQ(r.files["d.dat"], " 40\r\n");
+}
+
+TEST(Open, UnitOutsideTheRangeIsReturnedWithoutReport) {
+  result r = run_body({}, [] {
+    std::string seen;
+    for (std::int32_t unit : {32768, -32768, 2147483647, 32767, -32767})
+      seen += number(listio::open(unit, "u" + number(unit) + ".dat")) + " ";
+    say(seen);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "6314 6314 6314 0 0 \r\n");
+  EXPECT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files.count("u32767.dat"), 1u);
+  EXPECT_EQ(r.files.count("u-32767.dat"), 1u);
+}
+
+TEST(Statements, CaughtConditionIsReturnedByEveryFurtherCall) {
+  options o;
+  o.files["ulaz.dat"] = "abc 5\n";
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t a = 11, b = 22;
+    float f = 1.5f;
+    std::string seen;
+    auto status = [&seen](int s) { seen += number(s) + " "; };
+    status(listio::begin_read(10, -1));
+    status(listio::read_integer(&a));
+    status(listio::read_integer(&b));
+    status(listio::read_real(&f));
+    status(listio::end_read());
+    say(seen + "/ " + number(a) + " " + number(b) + " " + (f == 1.5f ? "1.5" : "changed"));
+
+    seen.clear();
+    status(listio::read(10, -1, a));  // goes on after the failing value
+    status(listio::begin_read(10, -1));
+    status(listio::read_integer(&b));
+    status(listio::read_real(&f));
+    status(listio::end_read());
+    say(seen + "/ " + number(a) + " " + number(b));
+
+    seen.clear();
+    for (std::int32_t unit : {40000, default_output_unit, 40}) {
+      status(listio::begin_read(unit, -1));
+      status(listio::read_integer(&a));
+      status(listio::end_read());
+    }
+    say(seen);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out,
+            "0 6101 6101 6101 6101 / 11 22 1.5\r\n"
+            "0 0 -1 -1 -1 / 5 22\r\n"
+            "6314 6314 6314 6314 6314 6314 0 6419 6419 \r\n")
+      << show(r.out);
+}
+
+// Statements on units that lead nowhere, without catch flags.
+TEST(Statements, BadUnitsAreReported) {
+  struct row {
+    const char* what;
+    std::function<void()> statement;
+    std::string report;
+  };
+  std::int32_t item = 0;
+  const row rows[] = {
+      {"read out of range", [&] { listio::read(40000, 0, item); },
+       unit_report(6314, "READ", "", "unit number out of range")},
+      {"read on the output designator", [&] { listio::read(default_output_unit, 0, item); },
+       unit_report(6314, "READ", "", "unit number out of range")},
+      {"write out of range", [] { listio::write(-40000, "x"); },
+       unit_report(6314, "WRITE", "", "unit number out of range")},
+      {"write on the input designator", [] { listio::write(default_input_unit, "x"); },
+       unit_report(6314, "WRITE", "", "unit number out of range")},
+      {"rewind out of range", [] { listio::rewind_unit(32768); },
+       unit_report(6314, "REWIND", "", "unit number out of range")},
+      {"read never connected", [&] { listio::read(40, 0, item); },
+       unit_report(6419, "READ", "", "unit is not connected")},
+      {"rewind console input", [] { listio::rewind_unit(default_input_unit); },
+       unit_report(6403, "REWIND", "CON", "the console cannot be rewound")},
+      {"rewind unit 6", [] { listio::rewind_unit(6); },
+       unit_report(6403, "REWIND", "CON", "the console cannot be rewound")},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    result r = run_body({}, [&] {
+      listio::rewind_unit(41);  // never connected: nothing happens
+      c.statement();
+      say("not reached");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.report) << show(r.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Console, SameBytesOnPipeFileAndTerminal) {
+  for (stream s : {stream::pipe, stream::file, stream::terminal}) {
+    SCOPED_TRACE(stream_name(s));
+    options o;
+    o.output = s;
+    o.input_bytes = "5\n";
+    result r = run_body(o, [] {
+      say("prvi");
+      listio::write(default_output_unit, 3, 4);
+      listio::write(default_output_unit);
+      std::int32_t n = 0;
+      listio::read(default_input_unit, 0, n);
+      listio::write(default_output_unit, "broj", n);
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.out, "prvi\r\n          3           4\r\n\r\nbroj          5\r\n") << show(r.out);
+  }
+}
+
+TEST(Console, SharedTerminalEndsThePromptLineBeforeWaiting) {
+  options o;
+  o.input = stream::terminal;
+  o.output = stream::terminal;
+  o.dialogue = {{"unesite broj\r\n", "7\r\n"}};
+  o.timeout_ms = 5000;
+  result r = run_body(o, [] {
+    say("unesite broj");
+    std::int32_t n = 0;
+    listio::read(default_input_unit, 0, n);
+    listio::write(default_output_unit, "dobio", n);
+    return 0;
+  });
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "unesite broj\r\ndobio          7\r\n") << show(r.out);
+}
+
+TEST(Console, TerminalLineHoldsAtMost130Characters) {
+  auto line = [](std::size_t characters) { return "5" + std::string(characters - 1, ' '); };
+  const std::string too_long = unit_report(6407, "READ", "CON", "console input line too long");
+  struct row {
+    stream input;
+    std::string bytes;
+    std::string out, err;
+  };
+  const row rows[] = {
+      {stream::terminal, line(130) + "\r\n", "5\r\n", ""},
+      {stream::terminal, line(130) + "\n", "5\r\n", ""},
+      {stream::terminal, line(131) + "\r\n", "", too_long},
+      {stream::terminal, line(131) + "\n", "", too_long},
+      {stream::terminal, line(200) + "\r\n", "", too_long},
+      {stream::pipe, line(131) + "\r\n", "5\r\n", ""},
+      {stream::pipe, line(300) + "\r\n", "5\r\n", ""},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(std::string(stream_name(c.input)) + " " + number(static_cast<int>(c.bytes.size())) + " bytes");
+    options o;
+    o.input = c.input;
+    o.input_bytes = c.bytes;
+    o.timeout_ms = 5000;
+    result r = run_body(o, [] {
+      std::int32_t n = 0;
+      listio::read(default_input_unit, 0, n);
+      say(number(n));
+      return 0;
+    });
+    EXPECT_EQ(r.err, c.err) << show(r.err);
+    EXPECT_EQ(r.out, c.out) << show(r.out);
+    EXPECT_EQ(r.exit_status, c.err.empty() ? 0 : 1);
+  }
+}
+
+// Two reads catching everything; the console keeps no end-of-file mark.
+TEST(Console, CtrlZLineIsTheEndOfTerminalInput) {
+  struct row {
+    stream input;
+    std::string bytes;
+    std::string out;
+  };
+  const row rows[] = {
+      {stream::terminal, "\x1a\r\n5\r\n", "-1 99 0 5\r\n"},
+      {stream::terminal, "12\x1a\n5\n", "-1 99 0 5\r\n"},
+      {stream::terminal, "\x04" "5\r\n", "-1 99 0 5\r\n"},  // Ctrl-D: the read returns nothing
+      {stream::terminal, "7\x1a 8\r\n5\r\n", "0 7 0 5\r\n"},  // Ctrl-Z not last: an ordinary byte
+      {stream::pipe, "\x1a\r\n5\r\n", "0 0 0 5\r\n"},      // only the terminal ends on it
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(std::string(stream_name(c.input)) + " " + show(c.bytes));
+    options o;
+    o.input = c.input;
+    o.input_bytes = c.bytes;
+    o.timeout_ms = 5000;
+    result r = run_body(o, [] {
+      std::int32_t first = 99, second = 99;
+      int s1 = listio::read(default_input_unit, -1, first);
+      int s2 = listio::read(default_input_unit, -1, second);
+      say(number(s1) + " " + number(first) + " " + number(s2) + " " + number(second));
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.out, c.out) << show(r.out);
+  }
+}
+
+TEST(Console, UncaughtEndOfTerminalInputIsReported) {
+  options o;
+  o.input = stream::terminal;
+  o.input_bytes = "\x1a\r\n";
+  o.timeout_ms = 5000;
+  result r = run_body(o, [] {
+    std::int32_t n = 0;
+    listio::read(default_input_unit, 0, n);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6501, "READ", "CON", "end of file")) << show(r.err);
+}
+
+}  // namespace
