@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,14 +35,21 @@ void say(const std::string& text) { listio::write(default_output_unit, text); }
 
 std::string number(int value) { return std::to_string(value); }
 
+// Concatenation without operator+ on a leading literal (GCC 12 warns
+// wrongly about overlapping copies there).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined.append(part);
+  return joined;
+}
+
 std::string unit_report(int error, const std::string& context, const std::string& name,
                         const std::string& message) {
-  return "\r\nrun-time error F" + number(error) + ": " + context + "(" + name + ")\r\n- " + message + "\r\n";
+  return cat({"\r\nrun-time error F", number(error), ": ", context, "(", name, ")\r\n- ", message, "\r\n"});
 }
 
 // Fault settings, set in the child before the fault is put in.
 int fault_errno = 0;
-int failing_calls = 0;       // the first calls to fail; later ones go through
 int calls_before_fault = 0;  // calls that go through before the fault starts
 std::vector<int> open_errors;  // errno of each failing open, in call order
 std::size_t open_call = 0;
@@ -155,7 +164,9 @@ TEST(OpenFaults, EachErrorClassHasItsNumber) {
     });
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, unit_report(c.number, "OPEN", "ulaz.dat", c.message)) << show(r.err);
-    if (c.errors[0] == EACCES) EXPECT_EQ(r.out, "rw ro wo ");  // both retries were made
+    if (c.errors[0] == EACCES) {
+      EXPECT_EQ(r.out, "rw ro wo ");  // both retries were made
+    }
   }
 }
 
@@ -380,7 +391,7 @@ TEST(TerminalFaults, FailedTerminalTestGivesTwoConnections) {
 TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
   options o;
   o.input = stream::terminal;
-  o.input_bytes = "5" + std::string(140, ' ') + "\r\n";
+  o.input_bytes = cat({"5", std::string(140, ' '), "\r\n"});
   o.timeout_ms = 5000;
   const platform_calls saved = platform();
   platform().is_terminal = never_terminal;

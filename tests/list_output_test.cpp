@@ -132,18 +132,18 @@ const std::vector<layout_case> layout_cases = {
     // An integer may end in column 79 ...
     {"integer ending in column 79", {letters(67), 5, 6}, {" " + letters(67) + blanks(10) + "5", blanks(11) + "6"}},
     // ... but not in column 80: it moves whole to the next record, which
-    // gets the pending blanks of its field and nothing more.
+    // starts with a leading blank and the number's field, like a first line.
     {"integer that would end in column 80", {letters(68), 5, 6},
-     {" " + letters(68), blanks(10) + "5" + blanks(11) + "6"}},
+     {" " + letters(68), blanks(11) + "5" + blanks(11) + "6"}},
     {"real ending in column 79", {letters(63), 9.81f}, {" " + letters(63) + blanks(7) + "9.810000"}},
-    {"real that would end in column 80", {letters(64), 9.81f}, {" " + letters(64), blanks(7) + "9.810000"}},
+    {"real that would end in column 80", {letters(64), 9.81f}, {" " + letters(64), blanks(8) + "9.810000"}},
     {"most negative integer", {int_min, int_min}, {" -2147483648 -2147483648"}},
     {"most negative integer continuing numbers", {1, 2, 3, 4, 5, 6, int_min},
      {blanks(11) + "1" + blanks(11) + "2" + blanks(11) + "3" + blanks(11) + "4" + blanks(11) + "5" + blanks(11) + "6",
       " -2147483648"}},
-    // After a text the field has no separator blank, so a field it fills
-    // leaves no blank at all in front of the moved number.
-    {"most negative integer moved after a text", {letters(70), int_min}, {" " + letters(70), "-2147483648"}},
+    // A moved number that fills its field still gets the record's leading
+    // blank, so the console shows its sign.
+    {"most negative integer moved after a text", {letters(70), int_min}, {" " + letters(70), " -2147483648"}},
     {"widest real", {-1234567.0f, -1234567.0f}, {" -1234567.000000 -1234567.000000"}},
 };
 

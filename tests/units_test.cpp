@@ -1,11 +1,15 @@
 // Units and files: connecting units, reading records, the cut at the first
 // write, the end-of-file mark, the blank-name prompt and the console unit,
 // observed from a child run as the bytes of its streams and files.
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,10 +32,18 @@ void say(const std::string& text) { listio::write(default_output_unit, text); }
 
 std::string number(int value) { return std::to_string(value); }
 
+// Concatenation without operator+ on a leading literal (GCC 12 warns
+// wrongly about overlapping copies there).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined.append(part);
+  return joined;
+}
+
 // The report of an error in a statement on a unit.
 std::string unit_report(int error, const std::string& context, const std::string& name,
                         const std::string& message) {
-  return "\r\nrun-time error F" + number(error) + ": " + context + "(" + name + ")\r\n- " + message + "\r\n";
+  return cat({"\r\nrun-time error F", number(error), ": ", context, "(", name, ")\r\n- ", message, "\r\n"});
 }
 
 const char* stream_name(stream s) {
@@ -103,6 +115,40 @@ TEST(Files, RewindAfterWritingReadsTheNewRecordsWithoutCutting) {
   EXPECT_EQ(r.files["ulaz.dat"], " 5 6\r\n 9\r\n") << show(r.files["ulaz.dat"]);
 }
 
+TEST(Files, LongRecordsAreWrittenInPiecesAcrossBlocks) {
+  const std::string long_record(1500, 'a');
+  std::string expected = long_record + "\r\n";
+  for (int i = 1; i <= 300; ++i) expected += cat({" ", number(i), "\r\n"});
+  result r = run_body({}, [&] {
+    listio::open(20, "prost.dat");
+    listio::write_formatted(20, cat({"('", long_record, "')"}).c_str());
+    for (int i = 1; i <= 300; ++i) listio::write(20, number(i));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.files["prost.dat"], expected);
+}
+
+// The process is then killed, so only what was written out before is there.
+TEST(Files, OutputIsWrittenOutWhenAReadStartsAndOnRewind) {
+  for (bool rewind : {false, true}) {
+    SCOPED_TRACE(rewind ? "rewind" : "read");
+    result r = run_body({}, [rewind] {
+      listio::open(10, "prost.dat");
+      listio::write(10, "prvi");
+      listio::write(10, "drugi");
+      std::int32_t value = 0;
+      if (rewind) listio::rewind_unit(10);
+      else listio::read(10, -1, value);  // after the written records: the end of the file
+      listio::write(10, "treci");        // stays in the buffer
+      ::raise(SIGKILL);
+      return 0;
+    });
+    EXPECT_EQ(r.signal, SIGKILL);
+    EXPECT_EQ(r.files["prost.dat"], " prvi\r\n drugi\r\n") << show(r.files["prost.dat"]);
+  }
+}
+
 // Two records of two values each, padded with leading blanks to a total
 // length that puts every byte of the values and line ends on a block
 // boundary in turn.
@@ -127,7 +173,7 @@ TEST(Records, LineEndsReadTheSameAtEveryLength) {
     std::string expected;
     for (int length : lengths) {
       if (length < static_cast<int>(body.size())) continue;
-      std::string name = "f" + number(length) + ".dat";
+      std::string name = cat({"f", number(length), ".dat"});
       o.files[name] = std::string(static_cast<std::size_t>(length) - body.size(), ' ') + body;
       names.push_back(name);
       expected += name + " 12345 678 90123 45 -1\r\n";
@@ -200,7 +246,7 @@ TEST(EndOfFile, MissingFileIsCreatedAndReadsAsEndOfFile) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, "-1 " + number(0640) + "\r\n");
+  EXPECT_EQ(r.out, cat({"-1 ", number(0640), "\r\n"}));
   EXPECT_EQ(r.err, unit_report(6405, "READ", "ulaz.dat", "statement after the end of the file")) << show(r.err);
   ASSERT_EQ(r.files.count("ulaz.dat"), 1u);
   EXPECT_EQ(r.files["ulaz.dat"], "");
@@ -269,7 +315,7 @@ TEST(Open, NameInAMissingDirectoryIsReported) {
 TEST(Open, SixtySecondConnectionIsRefused) {
   result r = run_body({}, [] {
     for (int unit = 1; unit <= 61; ++unit) {
-      listio::open(unit, "f" + number(unit) + ".dat");
+      listio::open(unit, cat({"f", number(unit), ".dat"}));
       listio::write(unit, number(unit));
     }
     listio::open(62, "f62.dat");
@@ -279,7 +325,7 @@ TEST(Open, SixtySecondConnectionIsRefused) {
   EXPECT_EQ(r.err, unit_report(6418, "OPEN", "f62.dat", "too many units connected")) << show(r.err);
   EXPECT_EQ(r.files.size(), 61u);
   for (int unit = 1; unit <= 61; ++unit)
-    EXPECT_EQ(r.files["f" + number(unit) + ".dat"], " " + number(unit) + "\r\n") << unit;
+    EXPECT_EQ(r.files[cat({"f", number(unit), ".dat"})], cat({" ", number(unit), "\r\n"})) << unit;
 }
 
 TEST(Open, ReconnectingTheSameFileKeepsThePosition) {
@@ -348,7 +394,7 @@ TEST(Open, UnitOutsideTheRangeIsReturnedWithoutReport) {
   result r = run_body({}, [] {
     std::string seen;
     for (std::int32_t unit : {32768, -32768, 2147483647, 32767, -32767})
-      seen += number(listio::open(unit, "u" + number(unit) + ".dat")) + " ";
+      seen += number(listio::open(unit, cat({"u", number(unit), ".dat"}))) + " ";
     say(seen);
     return 0;
   });
@@ -441,6 +487,59 @@ TEST(Statements, BadUnitsAreReported) {
   }
 }
 
+TEST(Records, StatementWithoutItemsSkipsOneRecord) {
+  struct row {
+    const char* where;
+    stream input;
+    std::int32_t unit;
+  };
+  const row rows[] = {
+      {"file", stream::pipe, 10},
+      {"console from a pipe", stream::pipe, default_input_unit},
+      {"console from a terminal", stream::terminal, default_input_unit},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.where);
+    options o;
+    o.input = c.input;
+    o.input_bytes = "1 2\r\n3\r\n";
+    o.files["ulaz.dat"] = o.input_bytes;
+    o.timeout_ms = 5000;
+    result r = run_body(o, [&] {
+      listio::open(10, "ulaz.dat");
+      listio::begin_read(c.unit, 0);
+      listio::end_read();
+      std::int32_t value = 0;
+      listio::read(c.unit, 0, value);
+      say(number(value));
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.out, "3\r\n");
+  }
+}
+
+TEST(Console, UnitsZeroFiveAndSixLeadToTheConsoleUntilConnected) {
+  options o;
+  o.input_bytes = "1\n2\n";
+  result r = run_body(o, [] {
+    std::int32_t a = 0, b = 0;
+    listio::read(5, 0, a);
+    listio::read(0, 0, b);
+    listio::write(6, "sest", a);
+    listio::write(0, "nula", b);
+    listio::open(7, "Con.txt");  // the console under its device name
+    listio::write(7, "sedam");
+    listio::open(6, "sest.dat");
+    listio::write(6, "u datoteci");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\n") << show(r.out);
+  EXPECT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files["sest.dat"], " u datoteci\r\n");
+}
+
 TEST(Console, SameBytesOnPipeFileAndTerminal) {
   for (stream s : {stream::pipe, stream::file, stream::terminal}) {
     SCOPED_TRACE(stream_name(s));
@@ -480,7 +579,7 @@ TEST(Console, SharedTerminalEndsThePromptLineBeforeWaiting) {
 }
 
 TEST(Console, TerminalLineHoldsAtMost130Characters) {
-  auto line = [](std::size_t characters) { return "5" + std::string(characters - 1, ' '); };
+  auto line = [](std::size_t characters) { return cat({"5", std::string(characters - 1, ' ')}); };
   const std::string too_long = unit_report(6407, "READ", "CON", "console input line too long");
   struct row {
     stream input;

@@ -47,7 +47,14 @@ int main() {
   }
   int n = 0;
   int scratch = 0;
-  while (std::fscanf(in, "%d%*[^\n]", &scratch) == 1) ++n;
+  char next = '\n';
+  // Counted while the first value of a record is a whole number.
+  for (;;) {
+    int got = std::fscanf(in, "%d%c", &scratch, &next);
+    if (got < 1 || (got == 2 && next != ' ' && next != '\t' && next != ',' && next != '\r' && next != '\n')) break;
+    if (got == 2 && next != '\n') std::fscanf(in, "%*[^\n]");
+    ++n;
+  }
   std::printf("ukupno tacaka %11d\r\n", n);
 
   float* y = static_cast<float*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(float)));
@@ -56,7 +63,7 @@ int main() {
   if (!x || !y || !d) return 1;
   std::rewind(in);
   for (int i = 0; i < n; ++i) {
-    if (std::fscanf(in, "%f %f%*[^\n]", &x[i], &y[i]) != 2) {
+    if (std::fscanf(in, "%f%*[ \t,]%f%*[^\n]", &x[i], &y[i]) != 2) {
       std::fprintf(stderr, "bad point %d\n", i + 1);
       return 1;
     }

@@ -16,7 +16,13 @@ void put_real(float value, int width) {
 int count_records(FILE* in) {
   int n = 0;
   int scratch = 0;
-  while (std::fscanf(in, "%d%*[^\n]", &scratch) == 1) ++n;
+  char next = '\n';
+  for (;;) {
+    int got = std::fscanf(in, "%d%c", &scratch, &next);
+    if (got < 1 || (got == 2 && next != ' ' && next != '\t' && next != ',' && next != '\r' && next != '\n')) break;
+    if (got == 2 && next != '\n') std::fscanf(in, "%*[^\n]");
+    ++n;
+  }
   std::rewind(in);
   return n;
 }

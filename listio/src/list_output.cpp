@@ -35,13 +35,18 @@ class list_layout {
   }
 
   void number(const char* digits, int length, int field) {
-    if (number_separator_) ++field;
+    bool after_number = number_separator_;
+    if (after_number) ++field;
     number_separator_ = true;
     if (field >= record_columns) raise_error(6602, statement_kind::write);
     pending_ += field - length;
     if (left_ <= field) {
-      // The separator blanks become the leading blanks of the next record.
-      int kept = pending_;
+      // The next record starts with the number's field. After a number the
+      // separator blank becomes that record's leading blank; after a text
+      // there is none, so the record gets its own: a continued line looks
+      // like a first line, and a number filling its field keeps its first
+      // character out of the console's line control.
+      int kept = pending_ + (after_number ? 0 : 1);
       pending_ = 0;
       end_record();
       left_ = record_columns;
