@@ -129,7 +129,8 @@ TEST(Files, LongRecordsAreWrittenInPiecesAcrossBlocks) {
   EXPECT_EQ(r.files["prost.dat"], expected);
 }
 
-// The process is then killed, so only what was written out before is there.
+// The process is then killed: the records are in the file only if they were
+// written out before (buffered output is lost, see the interrupt test).
 TEST(Files, OutputIsWrittenOutWhenAReadStartsAndOnRewind) {
   for (bool rewind : {false, true}) {
     SCOPED_TRACE(rewind ? "rewind" : "read");
@@ -140,7 +141,6 @@ TEST(Files, OutputIsWrittenOutWhenAReadStartsAndOnRewind) {
       std::int32_t value = 0;
       if (rewind) listio::rewind_unit(10);
       else listio::read(10, -1, value);  // after the written records: the end of the file
-      listio::write(10, "treci");        // stays in the buffer
       ::raise(SIGKILL);
       return 0;
     });
@@ -390,6 +390,23 @@ TEST(Open, BlankNameTakesTheArgumentsInOrderThenPrompts) {
   EXPECT_EQ(r.files["d.dat"], " 40\r\n");
 }
 
+// A typed name is not held to the 130 characters of a terminal line.
+TEST(Open, LongNameTypedOnTheTerminal) {
+  const std::string name = std::string(196, 'n') + ".dat";
+  options o;
+  o.input = stream::terminal;
+  o.input_bytes = cat({name, "\r\n"});
+  o.timeout_ms = 5000;
+  result r = run_body(o, [] {
+    listio::open(10, "");
+    listio::write(10, "1");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "File name missing or blank - please enter file name\r\nUNIT 10? ");
+  EXPECT_EQ(r.files[name], " 1\r\n");
+}
+
 TEST(Open, UnitOutsideTheRangeIsReturnedWithoutReport) {
   result r = run_body({}, [] {
     std::string seen;
@@ -457,6 +474,8 @@ TEST(Statements, BadUnitsAreReported) {
   std::int32_t item = 0;
   const row rows[] = {
       {"read out of range", [&] { listio::read(40000, 0, item); },
+       unit_report(6314, "READ", "", "unit number out of range")},
+      {"read out of range, catching errors only", [&] { listio::read(40000, listio::catch_error, item); },
        unit_report(6314, "READ", "", "unit number out of range")},
       {"read on the output designator", [&] { listio::read(default_output_unit, 0, item); },
        unit_report(6314, "READ", "", "unit number out of range")},

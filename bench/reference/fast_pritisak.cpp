@@ -73,37 +73,50 @@ char* put_text(char* p, const char* text) {
   return p + n;
 }
 
-// The 7 significant digits, correctly rounded; the fixed form for 1 <= |v| < 10^7.
+// The console text of a real: the value rounded to 17 significant digits,
+// then half up to 7; the fixed form when the 17-digit value lies in [1, 10^7).
 int real_text(float value, char* text) {
   if (value == 0.0f) {
     std::memcpy(text, "0.000000E+00", 12);
     return 12;
   }
-  char sci[32];
-  std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 6);
+  char sci[40];
+  const char* sci_end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16).ptr;
   const char* s = sci;
   char* p = text;
   if (*s == '-') {
     *p++ = '-';
     ++s;
   }
-  const char digits[7] = {s[0], s[2], s[3], s[4], s[5], s[6], s[7]};
+  // s: d.dddddddddddddddde[+-]xx
   int exponent = 0;
-  std::from_chars(s[9] == '+' ? s + 10 : s + 9, sci + sizeof sci, exponent);
-  float magnitude = std::fabs(value);
-  if (magnitude >= 1.0f && magnitude < 1e7f) {
-    int before = exponent + 1;
-    for (int k = 0; k < before; ++k) *p++ = k < 7 ? digits[k] : '0';
+  std::from_chars(s[19] == '+' ? s + 20 : s + 19, sci_end, exponent);
+  int e = exponent + 1;  // |value| = 0.ddd... * 10^e
+  const bool fixed = e >= 1 && e <= 7;
+  char digits[7] = {s[0], s[2], s[3], s[4], s[5], s[6], s[7]};
+  if (s[8] >= '5') {
+    int k = 6;
+    while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+    if (k >= 0) {
+      ++digits[k];
+    } else {
+      digits[0] = '1';
+      ++e;
+    }
+  }
+  if (fixed) {
+    for (int k = 0; k < e; ++k) *p++ = k < 7 ? digits[k] : '0';
     *p++ = '.';
-    for (int k = before; k < before + 6; ++k) *p++ = k < 7 ? digits[k] : '0';
+    for (int k = e; k < e + 6; ++k) *p++ = k < 7 ? digits[k] : '0';
   } else {
     *p++ = digits[0];
     *p++ = '.';
     std::memcpy(p, digits + 1, 6);
     p += 6;
     *p++ = 'E';
-    *p++ = exponent < 0 ? '-' : '+';
-    int shown = exponent < 0 ? -exponent : exponent;
+    int shown = e - 1;
+    *p++ = shown < 0 ? '-' : '+';
+    if (shown < 0) shown = -shown;
     *p++ = static_cast<char>('0' + shown / 10);
     *p++ = static_cast<char>('0' + shown % 10);
   }

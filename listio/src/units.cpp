@@ -58,8 +58,16 @@ bool names_console(const std::string& name) {
 }
 
 // A line typed on standard input, without its line end.
+// The terminal's limit of 130 characters is for read statements: a typed
+// name may be longer, so the line is read as from redirected input.
 std::string read_name_line() {
   connection& console = console_input();
+  struct plain_reading {
+    connection& unit;
+    bool terminal = unit.reads_terminal;
+    explicit plain_reading(connection& c) : unit(c) { unit.reads_terminal = false; }
+    ~plain_reading() { unit.reads_terminal = terminal; }
+  } reading(console);
   std::string line;
   for (;;) {
     int byte = take_byte(console);
@@ -75,7 +83,7 @@ std::string read_name_line() {
 std::string name_for_blank(std::int32_t unit) {
   std::string name;
   if (next_argument < argument_count) name = trimmed(arguments[next_argument++]);
-  else console_out().end_line();
+  if (name.empty()) console_out().end_line();  // the prompt starts on a line of its own
   while (name.empty()) {
     std::string prompt = "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
     console_out().write_raw(prompt.data(), prompt.size());

@@ -1,0 +1,245 @@
+// List-directed record layout through the statement operations: one write
+// statement of 100000 reals (or integers) to a file unit and to the console,
+// pritisak's labelled records one statement each, and the layout alone
+// without a unit; beside fprintf writing the same records.
+//
+// The console runs with standard output redirected to /dev/null (also when
+// the run starts, so the console collects blocks as it does for a file).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "list_output.h"
+#include "listio/io.h"
+#include "record_output.h"
+#include "write_items.h"
+
+namespace {
+
+constexpr int item_count = 100'000;
+constexpr std::int32_t file_unit = 20;
+
+// Standard output goes to /dev/null while an object lives.
+class quiet_stdout {
+ public:
+  quiet_stdout() {
+    std::fflush(stdout);
+    saved_ = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+  }
+  ~quiet_stdout() {
+    dup2(saved_, 1);
+    close(saved_);
+  }
+  quiet_stdout(const quiet_stdout&) = delete;
+  quiet_stdout& operator=(const quiet_stdout&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+void start() {
+  static bool started = [] {
+    quiet_stdout quiet;
+    listio::start_run(0, nullptr);
+    char path[] = "/tmp/listio-layout-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) std::abort();
+    close(fd);
+    listio::open_unit(file_unit, path, static_cast<std::int32_t>(std::string(path).size()));
+    unlink(path);  // the unit keeps the file while the run lasts
+    return true;
+  }();
+  (void)started;
+}
+
+// Pressures ro * h * 9.81 as pritisak computes them.
+const std::vector<float>& pressures() {
+  static const std::vector<float> values = [] {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> density(500, 14000);
+    std::uniform_int_distribution<int> height(1, 2000);
+    std::vector<float> v(item_count);
+    for (float& p : v)
+      p = static_cast<float>(static_cast<double>(density(rng)) * height(rng) * static_cast<double>(9.81f));
+    return v;
+  }();
+  return values;
+}
+
+const std::vector<std::int32_t>& integers() {
+  static const std::vector<std::int32_t> values = [] {
+    std::mt19937 rng(6);
+    std::vector<std::int32_t> v(item_count);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      auto r = static_cast<std::int32_t>(rng());
+      v[i] = i % 2 == 0 ? r % 100000 : r;
+    }
+    return v;
+  }();
+  return values;
+}
+
+void write_reals(std::int32_t unit) {
+  listio::begin_write(unit);
+  for (float p : pressures()) listio::write_real(p);
+  listio::end_write();
+}
+
+void write_integers(std::int32_t unit) {
+  listio::begin_write(unit);
+  for (std::int32_t v : integers()) listio::write_integer(v);
+  listio::end_write();
+}
+
+// Everything collected for the console reaches /dev/null, and the line is
+// ended, before standard output is given back.
+void drain_console() {
+  listio::detail::console_out().end_line();
+  listio::detail::console_out().flush();
+}
+
+void count_items(benchmark::State& state, std::int64_t per_iteration) {
+  state.SetItemsProcessed(state.iterations() * per_iteration);
+}
+
+// --- one statement of 100000 items
+
+void BM_reals_to_file(benchmark::State& state) {
+  start();
+  for (auto _ : state) {
+    write_reals(file_unit);
+    listio::rewind_unit(file_unit);  // writes out the buffer
+  }
+  count_items(state, item_count);
+}
+
+void BM_reals_to_console(benchmark::State& state) {
+  start();
+  quiet_stdout quiet;
+  for (auto _ : state) {
+    write_reals(listio::default_output_unit);
+    listio::detail::console_out().flush();
+  }
+  drain_console();
+  count_items(state, item_count);
+}
+
+void BM_integers_to_file(benchmark::State& state) {
+  start();
+  for (auto _ : state) {
+    write_integers(file_unit);
+    listio::rewind_unit(file_unit);
+  }
+  count_items(state, item_count);
+}
+
+void BM_integers_to_console(benchmark::State& state) {
+  start();
+  quiet_stdout quiet;
+  for (auto _ : state) {
+    write_integers(listio::default_output_unit);
+    listio::detail::console_out().flush();
+  }
+  drain_console();
+  count_items(state, item_count);
+}
+
+// --- pritisak's labelled records: one statement of five items per record
+
+void BM_labelled_records_to_console(benchmark::State& state) {
+  start();
+  quiet_stdout quiet;
+  const auto& p = pressures();
+  constexpr int records = 10'000;
+  for (auto _ : state) {
+    for (int j = 0; j < records; ++j) {
+      listio::begin_write(listio::default_output_unit);
+      listio::write_text("pritisak na visini h=", 21);
+      listio::write_real(static_cast<float>(j % 2000 + 1));
+      listio::write_text("m iznosi ", 9);
+      listio::write_real(p[static_cast<std::size_t>(j)]);
+      listio::write_text("Pa", 2);
+      listio::end_write();
+    }
+    listio::detail::console_out().flush();
+  }
+  drain_console();
+  count_items(state, records);
+}
+
+// --- the layout alone: captured items into records, no unit
+
+void discard_record(void*, const char* bytes, std::size_t length) {
+  benchmark::DoNotOptimize(bytes);
+  benchmark::DoNotOptimize(length);
+}
+
+void BM_layout_only_reals(benchmark::State& state) {
+  listio::detail::item_list items;
+  for (float p : pressures()) items.add_real(p);
+  std::string storage;
+  for (auto _ : state) {
+    listio::detail::record_output out(discard_record, nullptr, storage);
+    listio::detail::lay_out_list(items, out);
+  }
+  count_items(state, item_count);
+}
+
+void BM_capture_only_reals(benchmark::State& state) {
+  listio::detail::item_list items;
+  for (auto _ : state) {
+    items.clear();
+    for (float p : pressures()) items.add_real(p);
+    benchmark::DoNotOptimize(items.size());
+  }
+  count_items(state, item_count);
+}
+
+// --- the same records with fprintf (%f between 1 and 10^7, %E otherwise);
+// the first field is one wider, as the file record keeps its leading blank
+
+void BM_fprintf_reals_to_file(benchmark::State& state) {
+  FILE* out = std::tmpfile();
+  if (!out) std::abort();
+  for (auto _ : state) {
+    std::rewind(out);
+    int column = 0;
+    for (float p : pressures()) {
+      const int width = 16;
+      const double v = p;
+      if (std::fabs(v) >= 1.0 && std::fabs(v) < 1e7) std::fprintf(out, "%*.6f", width, v);
+      else std::fprintf(out, "%*.6E", width, v);
+      if (++column == 4) {
+        std::fputs("\r\n", out);
+        column = 0;
+      }
+    }
+    std::fputs("\r\n", out);
+    std::fflush(out);
+  }
+  std::fclose(out);
+  count_items(state, item_count);
+}
+
+}  // namespace
+
+BENCHMARK(BM_reals_to_file)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reals_to_console)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_integers_to_file)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_integers_to_console)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_labelled_records_to_console)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_capture_only_reals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_layout_only_reals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fprintf_reals_to_file)->Unit(benchmark::kMillisecond);
