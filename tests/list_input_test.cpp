@@ -126,6 +126,7 @@ TEST(ListInput, RepeatCounts) {
       {"a repeated real", "2*1.5\n", {"rr"}, "0:1.5,1.5;"},
       // A negative count stays pending for every remaining item.
       {"negative count", "-1*5\n8\n", {"iiii", "i"}, "0:5,5,5,5;0:8;"},
+      {"the most negative count", "-2147483648*6\n", {"iii"}, "0:6,6,6;"},
       {"zero count", "0*5\n", {"i"}, "6502:99;"},
       {"empty count", "*5\n", {"i"}, "6502:99;"},
       {"second count", "2*3*4\n", {"iii"}, "6503:99,99,99;"},
@@ -153,6 +154,15 @@ TEST(ListInput, StatementsConsumeWholeRecords) {
       {"trailing blanks after the last value", "1   \n2\n", {"i", "i"}, "0:1;0:2;"},
       {"a last record without line end", "1\n2", {"i", "i"}, "0:1;0:2;"},
       {"values spread over records", "1 2\n3\n4 5 6\n", {"iiiii", "i"}, "0:1,2,3,4,5;-1:99;"},
+  });
+}
+
+TEST(ListInput, ValuesAndRecordEndsAcrossBufferRefills) {
+  // The file is read in blocks of 1024 bytes.
+  check_cases({
+      {"a value split by a refill", std::string(1020, ' ') + "12345 7\n", {"ii"}, "0:12345,7;"},
+      {"CR and LF in different blocks", std::string(1022, ' ') + "5\r\n6\n", {"i", "i"}, "0:5;0:6;"},
+      {"a skipped record rest split by a refill", "1 " + std::string(1500, '9') + "\n2\n", {"i", "i"}, "0:1;0:2;"},
   });
 }
 
@@ -306,15 +316,19 @@ TEST(ListInputConsole, TerminalLinesAnswerReads) {
 }
 
 TEST(ListInputConsole, RedirectedInputAnswersReads) {
-  for (stream s : {stream::pipe, stream::file}) {
-    SCOPED_TRACE(s == stream::pipe ? "pipe" : "file");
-    options o;
-    o.input = s;
-    o.input_bytes = "\n5 6\r\n\r\n7\n";
-    result r = run_body(o, read_two_from_console);
-    // Without a shared terminal the prompt's line end comes with the next record.
-    EXPECT_EQ(r.out, "n?\r\n          5           7\r\n") << show(r.out);
-    EXPECT_EQ(r.exit_status, 0);
+  // The console reads blocks of 132 bytes: the second input splits the
+  // first value between two of them.
+  for (std::string input : {std::string("\n5 6\r\n\r\n7\n"), std::string(129, ' ') + "00005 6\n7"}) {
+    for (stream s : {stream::pipe, stream::file}) {
+      SCOPED_TRACE(std::string(s == stream::pipe ? "pipe " : "file ") + show(input));
+      options o;
+      o.input = s;
+      o.input_bytes = input;
+      result r = run_body(o, read_two_from_console);
+      // Without a shared terminal the prompt's line end comes with the next record.
+      EXPECT_EQ(r.out, "n?\r\n          5           7\r\n") << show(r.out);
+      EXPECT_EQ(r.exit_status, 0);
+    }
   }
 }
 
