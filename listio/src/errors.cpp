@@ -12,7 +12,7 @@ namespace listio::detail {
 namespace {
 
 statement_kind context_kind = statement_kind::general;
-std::string context_name;
+std::string_view context_name;  // the connection's name, or the name being opened
 
 bool is_end_of_file(int number) { return number == 6501 || number == 6405; }
 
@@ -37,7 +37,7 @@ bool names_unit(statement_kind kind) {
 
 void set_error_context(statement_kind kind, std::string_view unit_name) {
   context_kind = kind;
-  context_name.assign(unit_name);
+  context_name = unit_name;
 }
 
 statement_kind current_kind() { return context_kind; }

@@ -9,7 +9,8 @@
 
 namespace listio::detail {
 
-// The statement kind and unit name that a report names.
+// The statement kind and unit name that a report names. The name is not
+// copied: it must live until the next call (connection names do).
 void set_error_context(statement_kind kind, std::string_view unit_name);
 statement_kind current_kind();
 

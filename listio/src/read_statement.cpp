@@ -1,5 +1,6 @@
 // List-directed read statements: the value scanner works straight on the
 // unit's buffer; the only copy is the value text.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,14 @@ struct scanner_state {
 };
 
 scanner_state scan;
+
+// Bytes that neither separate values nor start a special form.
+constexpr auto ordinary = [] {
+  std::array<bool, 256> table{};
+  table.fill(true);
+  for (unsigned char c : {'\r', '\n', ' ', '\t', ',', '/', '*', '\'', '"', '('}) table[c] = false;
+  return table;
+}();
 
 // The value text before '*' is a repeat count.
 void take_repeat_count() {
@@ -100,8 +109,16 @@ void scan_value(connection& unit) {
           continue;
         }
         break;
-      default:
-        break;
+      default: {
+        // The value's ordinary bytes are appended as one run from the buffer.
+        const unsigned char* first = unit.buffer.get() + unit.position - 1;
+        const unsigned char* stop = unit.buffer.get() + unit.end;
+        const unsigned char* after = first + 1;
+        while (after < stop && ordinary[*after]) ++after;
+        scan.value.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(after - first));
+        unit.position = static_cast<int>(after - unit.buffer.get());
+        continue;
+      }
     }
     scan.value.push_back(static_cast<char>(byte));
   }

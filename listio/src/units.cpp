@@ -179,7 +179,8 @@ using namespace detail;
 int open_unit(std::int32_t unit, const char* name, std::int32_t length) {
   if (!unit_in_range(unit)) return 6314;
   std::string_view given(name ? name : "", name && length > 0 ? static_cast<std::size_t>(length) : 0);
-  std::string path = trimmed(given);
+  static std::string path;  // outlives the call: reports name it
+  path = trimmed(given);
   set_error_context(statement_kind::open, path);
   if (path.empty()) {
     path = name_for_blank(unit);
