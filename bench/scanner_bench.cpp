@@ -27,7 +27,7 @@ std::string integer_value(std::mt19937_64& rng) {
   const int digits = std::uniform_int_distribution<int>(large ? 7 : 1, large ? 9 : 5)(rng);
   const auto low = static_cast<std::int64_t>(std::pow(10.0, digits - 1));
   const std::int64_t value = std::uniform_int_distribution<std::int64_t>(low, low * 10 - 1)(rng);
-  return (rng() % 5 == 0 ? "-" : "") + std::to_string(value);
+  return std::to_string(rng() % 5 == 0 ? -value : value);
 }
 
 // Reals as coordinates and measurements are written: a few decimals, some

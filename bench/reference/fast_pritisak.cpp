@@ -75,22 +75,26 @@ char* put_text(char* p, const char* text) {
 
 // The console text of a real: the value rounded to 17 significant digits,
 // then half up to 7; the fixed form when the 17-digit value lies in [1, 10^7).
+// Eight correctly rounded digits decide the 7-digit rounding unless the
+// eighth is a 5; only then are 17 digits needed.
 int real_text(float value, char* text) {
   if (value == 0.0f) {
     std::memcpy(text, "0.000000E+00", 12);
     return 12;
   }
   char sci[40];
-  const char* sci_end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16).ptr;
-  const char* s = sci;
-  char* p = text;
-  if (*s == '-') {
-    *p++ = '-';
-    ++s;
+  std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 7);
+  const char* s = sci[0] == '-' ? sci + 1 : sci;
+  const char* e_mark = s + 9;  // s: d.ddddddde[+-]xx
+  if (s[8] == '5') {
+    std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16);
+    e_mark = s + 18;
   }
-  // s: d.dddddddddddddddde[+-]xx
-  int exponent = 0;
-  std::from_chars(s[19] == '+' ? s + 20 : s + 19, sci_end, exponent);
+  char* p = text;
+  if (value < 0.0f) *p++ = '-';
+  // A float's decimal exponent has two digits.
+  int exponent = (e_mark[2] - '0') * 10 + (e_mark[3] - '0');
+  if (e_mark[1] == '-') exponent = -exponent;
   int e = exponent + 1;  // |value| = 0.ddd... * 10^e
   const bool fixed = e >= 1 && e <= 7;
   char digits[7] = {s[0], s[2], s[3], s[4], s[5], s[6], s[7]};
