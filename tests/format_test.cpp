@@ -130,7 +130,7 @@ TEST(Format, RunsAgainstItems) {
       run_format(format, items, out, throw_raised);
     } catch (const raised& r) {
       number = r.number;
-      output += record;
+      output += out.placed();
     }
     EXPECT_EQ(number, c.raised);
     EXPECT_EQ(output, c.output);
