@@ -366,6 +366,22 @@ TEST(Open, BlanksAroundTheNameAreDropped) {
   }
 }
 
+// A blank argument also prompts on a line of its own, and the end of input
+// at the prompt ends the run instead of asking for ever.
+TEST(Open, PromptStartsItsOwnLineAndEndOfInputEndsIt) {
+  const std::string prompt = "File name missing or blank - please enter file name\r\nUNIT 10? ";
+  options o;
+  o.args = {"  "};
+  result r = run_body(o, [] {
+    say("pitanje");
+    listio::open(10, "");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "pitanje\r\n" + prompt) << show(r.out);
+  EXPECT_EQ(r.err, unit_report(6501, "OPEN", "", "end of file")) << show(r.err);
+}
+
 TEST(Open, BlankNameTakesTheArgumentsInOrderThenPrompts) {
   const std::string prompt20 = "File name missing or blank - please enter file name\r\nUNIT 20? ";
   const std::string prompt40 = "File name missing or blank - please enter file name\r\nUNIT 40? ";
