@@ -103,9 +103,14 @@ const std::vector<format_case> cases = {
     {"(I3,'x',A4)", {5}, "  5x", 6992},
     {"(I3)", {1.5f}, "", 6207},
     {"('a',I3)", {"ab"sv}, "a", 6207},
-    {"('abc')", {5}, "abc", 6993},
+    // Items and no descriptor: nothing is placed before the error.
+    {"('abc')", {5}, "", 6993},
     {"()", {5}, "", 6993},
-    {"(2('x'))", {5}, "xx", 6993},
+    {"(2('x'))", {5}, "", 6993},
+    // Groups that place nothing run once, whatever their counts.
+    {"(2000000000(2000000000('')),I3)", {5}, "  5\n"},
+    {"(I3,2000000000(2000000000('')))", {5}, "  5\n"},
+    {"(2000000000(2000000000('')))", {5}, "", 6993},
 };
 
 TEST(Format, RunsAgainstItems) {

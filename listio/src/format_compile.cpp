@@ -45,6 +45,9 @@ class format_reader {
         ++pos_;
         if (depth_ == 0) return add(format_entry_kind::end);
         std::size_t begin = open_[--depth_];
+        // A group that places nothing and takes no item does in one pass
+        // what it does in all of them; its count must not make it spin.
+        if (places_nothing(begin)) out_.entries[begin].first = 1;
         add(format_entry_kind::group_end, static_cast<std::int32_t>(begin));
         skip_comma();
         continue;
@@ -96,6 +99,15 @@ class format_reader {
   }
 
   void fault(int number) { add(format_entry_kind::fault, number); }
+
+  bool places_nothing(std::size_t group_begin) const {
+    for (std::size_t i = group_begin + 1; i < out_.entries.size(); ++i) {
+      const format_entry& entry = out_.entries[i];
+      if (entry.kind == format_entry_kind::integer) return false;
+      if (entry.kind == format_entry_kind::literal && entry.second > 0) return false;
+    }
+    return true;
+  }
 
   // Unsigned decimal digits at the current position (there is at least one).
   bool read_number(std::int32_t& value) {

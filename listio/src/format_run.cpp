@@ -1,4 +1,5 @@
 // Running a compiled format against the items of a write statement.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -90,6 +91,13 @@ void raise_write_error(int number) { raise_error(number, statement_kind::write);
 void run_format(const compiled_format& format, const item_list& items, record_output& out,
                 format_raise raise) {
   format_runner runner(format, out, raise);
+  // Items and no descriptor to take them: fail before placing what no
+  // record would ever show.
+  bool has_descriptor = std::any_of(format.entries.begin(), format.entries.end(), [](const format_entry& e) {
+    return e.kind == format_entry_kind::integer;
+  });
+  if (items.size() > 0 && !has_descriptor && format.entries.back().kind == format_entry_kind::end)
+    return raise(error_no_descriptor);
   // A pass over the format that takes no item would repeat forever.
   bool took_item = false;
   for (std::size_t i = 0; i < items.size();) {
