@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/arrays.h"
 #include "listio/statements.h"
@@ -46,8 +47,7 @@ std::string without_sanitizer_notice(std::string err) {
 }
 
 std::string general_report(int number) {
-  return "\r\nrun-time error F" + std::to_string(number) + "\r\n- " +
-         std::string(listio::detail::message_text(number)) + "\r\n";
+  return harness::general_report(number, listio::detail::message_text(number));
 }
 
 struct dimension_expected {

@@ -4,7 +4,6 @@
 // read no console, left untouched by what is typed.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,41 +11,27 @@
 #include <tuple>
 #include <vector>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 
 namespace {
 
+using harness::field;
+// Console lines as they reach standard output: a console read ends the open
+// line before it waits, so every line shown is followed by CR LF.
+using harness::lines;
 using harness::options;
 using harness::result;
 using harness::run_program;
 using harness::show;
 using harness::stream;
+using harness::unit_report;
+using harness::primeask::count_prompt;
+using harness::primeask::value_prompt;
 
-const std::string count_prompt = "Koliko clanova zelite u nizu?";
-
-// An integer in its 11-column field.
-std::string field(std::int64_t value) {
-  std::string text = std::to_string(value);
-  return std::string(11 - text.size(), ' ') + text;
-}
-
-std::string value_prompt(int position) { return "unesite" + field(position) + ". clan niza"; }
-
-// Console lines as they reach standard output: a console read ends the open
-// line before it waits, so every line shown is followed by CR LF.
-std::string lines(const std::vector<std::string>& shown) {
-  std::string out;
-  for (const std::string& line : shown) out += line + "\r\n";
-  return out;
-}
-
-std::string console_report(int number, const std::string& message) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": READ(CON)\r\n- " + message + "\r\n";
-}
-
-const std::string too_long = console_report(6407, "console input line too long");
-const std::string bad_integer = console_report(6101, "invalid character in an integer value");
-const std::string end_of_file = console_report(6501, "end of file");
+const std::string too_long = unit_report(6407, "READ", "CON", "console input line too long");
+const std::string bad_integer = unit_report(6101, "READ", "CON", "invalid character in an integer value");
+const std::string end_of_file = unit_report(6501, "READ", "CON", "end of file");
 
 // primeask on the shared terminal; answers[i] is typed once prompt i (0 the
 // count prompt, then the value prompts) has been shown with its line end.

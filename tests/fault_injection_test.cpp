@@ -6,25 +6,27 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/statements.h"
 #include "platform.h"
 
 namespace {
 
+using harness::cat;
+using harness::number;
 using harness::options;
 using harness::result;
 using harness::run_body;
 using harness::show;
 using harness::stream;
+using harness::unit_report;
 using listio::default_input_unit;
 using listio::default_output_unit;
 using listio::detail::platform;
@@ -32,21 +34,6 @@ using listio::detail::platform_calls;
 using listio::detail::system_platform;
 
 void say(const std::string& text) { listio::write(default_output_unit, text); }
-
-std::string number(int value) { return std::to_string(value); }
-
-// Concatenation without operator+ on a leading literal (GCC 12 warns
-// wrongly about overlapping copies there).
-std::string cat(std::initializer_list<std::string_view> parts) {
-  std::string joined;
-  for (std::string_view part : parts) joined.append(part);
-  return joined;
-}
-
-std::string unit_report(int error, const std::string& context, const std::string& name,
-                        const std::string& message) {
-  return cat({"\r\nrun-time error F", number(error), ": ", context, "(", name, ")\r\n- ", message, "\r\n"});
-}
 
 // Fault settings, set in the child before the fault is put in.
 int fault_errno = 0;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/io.h"
 #include "listio/statements.h"
@@ -18,22 +19,14 @@
 namespace {
 
 using harness::options;
+using harness::put;
 using harness::result;
 using harness::run_body;
 using harness::show;
 using listio::default_output_unit;
 
-void put_raw(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 std::string report(int number, std::string_view unit) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": WRITE(" + std::string(unit) + ")\r\n- " +
-         std::string(listio::detail::message_text(number)) + "\r\n";
+  return harness::unit_report(number, "WRITE", unit, listio::detail::message_text(number));
 }
 
 // No leading blank and no line control on a file: every character of the
@@ -136,9 +129,9 @@ TEST(FormattedWrite, FaultIsRaisedWhenTheStatementRuns) {
     listio::open(20, "prost.dat");
     int begun = listio::begin_write(20, "I4", -1);
     int item = listio::write_integer(5);
-    put_raw(1, "begun " + std::to_string(begun) + " " + std::to_string(item));
+    put(1, "begun " + std::to_string(begun) + " " + std::to_string(item));
     listio::end_write();
-    put_raw(1, " not reached");
+    put(1, " not reached");
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
@@ -179,13 +172,13 @@ TEST(FormattedWrite, FaultAfterALiteralLeavesOnlyTheEndedRecords) {
 TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
   result r = run_body({}, [] {
     listio::detail::platform().write = [](int handle, const void* bytes, size_t count) -> ssize_t {
-      if (handle > 2) put_raw(2, "write " + std::to_string(count) + "\n");
+      if (handle > 2) put(2, "write " + std::to_string(count) + "\n");
       return listio::detail::system_platform().write(handle, bytes, count);
     };
     listio::open(20, "prost.dat");
     for (std::int32_t k = 1; k <= 200; ++k) {
       listio::write_formatted(20, "('',I4)", k);
-      if (k == 170 || k == 171 || k == 200) put_raw(2, "record " + std::to_string(k) + "\n");
+      if (k == 170 || k == 171 || k == 200) put(2, "record " + std::to_string(k) + "\n");
     }
     return 0;
   });

@@ -12,23 +12,18 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 
 namespace {
 
 using harness::options;
+using harness::put;
 using harness::result;
 using harness::run_body;
 using harness::show;
 using harness::stream;
-
-void put(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+using harness::stream_name;
 
 // One read; empty at the end of input.
 std::string read_once(int fd) {
@@ -45,11 +40,9 @@ char kind(int fd) {
   return S_ISFIFO(st.st_mode) ? 'p' : S_ISREG(st.st_mode) ? 'f' : '?';
 }
 
-const char* name(stream s) { return s == stream::pipe ? "pipe" : s == stream::file ? "file" : "terminal"; }
-
 TEST(Harness, OutputBytesAndExitStatusAreExact) {
   for (stream s : {stream::pipe, stream::file, stream::terminal}) {
-    SCOPED_TRACE(name(s));
+    SCOPED_TRACE(stream_name(s));
     options o;
     o.output = s;
     result r = run_body(o, [] {
@@ -69,7 +62,7 @@ TEST(Harness, OutputBytesAndExitStatusAreExact) {
 
 TEST(Harness, InputArrivesUnchangedAndTerminalReadsLines) {
   for (stream s : {stream::pipe, stream::file, stream::terminal}) {
-    SCOPED_TRACE(name(s));
+    SCOPED_TRACE(stream_name(s));
     options o;
     o.input = s;
     o.input_bytes = "12 34\r\nsecond\x1a\n";
@@ -187,7 +180,7 @@ TEST(Harness, LargeOutputWhileInputIsPending) {
   std::string pattern;
   for (int i = 0; i < 65536; ++i) pattern += static_cast<char>(i % 251);
   for (stream s : {stream::pipe, stream::terminal}) {
-    SCOPED_TRACE(name(s));
+    SCOPED_TRACE(stream_name(s));
     options o;
     o.output = s;
     o.input_bytes.assign(5 << 20, 'i');

@@ -1,15 +1,13 @@
 // List-directed input: the value scanner, separators, repeat counts, record
 // ends and the end of file, read from a file unit and from the console.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/io.h"
 #include "listio/statements.h"
@@ -17,22 +15,16 @@
 namespace {
 
 using harness::options;
+using harness::put;
 using harness::result;
 using harness::run_body;
 using harness::show;
 using harness::stream;
+using harness::unit_report;
 
 constexpr std::int32_t unit = 10;
 constexpr std::int32_t unchanged_integer = 99;  // every item starts with it
 constexpr float unchanged_real = 99.0f;
-
-void emit(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(1, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 std::string real_text(float value) {
   char text[32];
@@ -57,7 +49,7 @@ void read_statements(std::int32_t from, int flags, const std::vector<std::string
       if (k > 0) line += ",";
       line += kinds[k] == 'r' ? real_text(reals[k]) : std::to_string(integers[k]);
     }
-    emit(line + ";");
+    put(1, line + ";");
   }
 }
 
@@ -69,11 +61,6 @@ result read_file(const std::string& data, int flags, const std::vector<std::stri
     read_statements(unit, flags, statements);
     return 0;
   });
-}
-
-std::string report(int number, std::string_view name, std::string_view message) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": READ(" + std::string(name) + ")\r\n- " +
-         std::string(message) + "\r\n";
 }
 
 struct read_case {
@@ -239,16 +226,18 @@ TEST(ListInput, UncaughtConditionsEndTheRunWithAReport) {
     std::string out;  // the statements finished before
     std::string err;
   } cases[] = {
-      {"", 0, {"i"}, "", report(6501, "in.dat", "end of file")},
-      {"1 2\n", 0, {"iii"}, "", report(6501, "in.dat", "end of file")},
-      {"4\n", 0, {"i", "i"}, "0:4;", report(6501, "in.dat", "end of file")},
-      {"", 0, {""}, "", report(6501, "in.dat", "end of file")},
-      {"1.5\n", 0, {"i"}, "", report(6101, "in.dat", "invalid character in an integer value")},
+      {"", 0, {"i"}, "", unit_report(6501, "READ", "in.dat", "end of file")},
+      {"1 2\n", 0, {"iii"}, "", unit_report(6501, "READ", "in.dat", "end of file")},
+      {"4\n", 0, {"i", "i"}, "0:4;", unit_report(6501, "READ", "in.dat", "end of file")},
+      {"", 0, {""}, "", unit_report(6501, "READ", "in.dat", "end of file")},
+      {"1.5\n", 0, {"i"}, "", unit_report(6101, "READ", "in.dat", "invalid character in an integer value")},
       // catch_end alone does not catch other errors.
-      {"abc\n", listio::catch_end, {"i"}, "", report(6101, "in.dat", "invalid character in an integer value")},
-      {"2147483648\n", 0, {"i"}, "", report(6100, "in.dat", "integer value out of range")},
-      {"0*1\n", 0, {"i"}, "", report(6502, "in.dat", "repeat count is zero")},
-      {"'x'\n", 0, {"r"}, "", report(6504, "in.dat", "character or complex value where a number is expected")},
+      {"abc\n", listio::catch_end, {"i"}, "",
+       unit_report(6101, "READ", "in.dat", "invalid character in an integer value")},
+      {"2147483648\n", 0, {"i"}, "", unit_report(6100, "READ", "in.dat", "integer value out of range")},
+      {"0*1\n", 0, {"i"}, "", unit_report(6502, "READ", "in.dat", "repeat count is zero")},
+      {"'x'\n", 0, {"r"}, "",
+       unit_report(6504, "READ", "in.dat", "character or complex value where a number is expected")},
   };
   for (const uncaught& c : cases) {
     SCOPED_TRACE(show(c.data));
@@ -282,7 +271,7 @@ TEST(ListInput, CountingLoopStopsAtTheFirstCaughtCondition) {
       // end of file it reports the end again.
       std::int32_t next = unchanged_integer;
       listio::read(unit, -1, next);
-      emit(std::to_string(count) + " " + std::to_string(status) + " " + std::to_string(next));
+      put(1, std::to_string(count) + " " + std::to_string(status) + " " + std::to_string(next));
       return 0;
     });
     EXPECT_EQ(r.out, c.expected);
@@ -355,7 +344,7 @@ TEST(ListInputConsole, EndOfConsoleInputIsReportedNamingCon) {
     }
     result r = run_body(o, read_two_from_console);
     EXPECT_EQ(r.out, "n?\r\n") << show(r.out);
-    EXPECT_EQ(r.err, report(6501, "CON", "end of file")) << show(r.err);
+    EXPECT_EQ(r.err, unit_report(6501, "READ", "CON", "end of file")) << show(r.err);
     EXPECT_EQ(r.exit_status, 1);
   }
 }

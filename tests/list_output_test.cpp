@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "list_output.h"
 #include "listio/io.h"
@@ -22,11 +23,13 @@
 
 namespace {
 
+using harness::blanks;
 using harness::options;
 using harness::result;
 using harness::run_body;
 using harness::show;
 using harness::stream;
+using harness::stream_name;
 using listio::detail::item_list;
 using listio::detail::lay_out_list;
 using listio::detail::record_output;
@@ -38,8 +41,6 @@ struct negative_text {
 
 using item = std::variant<std::int32_t, float, std::string, negative_text>;
 using records = std::vector<std::string>;
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // Letters without blanks, so that where a text is split stays visible.
 std::string letters(int n, int from = 0) {
@@ -199,8 +200,6 @@ TEST(ListLayout, LongStatementsKeepFourRealsOrSixIntegersPerRecord) {
 
 void put_text(std::string_view text) { listio::write_text(text.data(), static_cast<std::int32_t>(text.size())); }
 
-const char* name(stream s) { return s == stream::pipe ? "pipe" : s == stream::file ? "file" : "terminal"; }
-
 // Console bytes: every record without its leading blank, CR LF before every
 // record but the first, and the final CR LF from the end of the run; the same
 // whether standard output is a pipe, a file or a terminal, and whether a
@@ -215,7 +214,7 @@ TEST(ListConsole, RecordsBecomeLinesOnEveryKindOfOutput) {
                                "1. clan niza\r\n" + "n=" + blanks(10) + "5\r\n";
   for (streams s : {streams{stream::pipe, stream::pipe}, streams{stream::pipe, stream::file},
                     streams{stream::pipe, stream::terminal}, streams{stream::terminal, stream::terminal}}) {
-    SCOPED_TRACE(std::string("input ") + name(s.input) + ", output " + name(s.output));
+    SCOPED_TRACE(std::string("input ") + stream_name(s.input) + ", output " + stream_name(s.output));
     options o;
     o.input = s.input;
     o.output = s.output;

@@ -2,40 +2,30 @@
 // the console.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "harness/expect.h"
 #include "harness/harness.h"
 
 namespace {
 
-using harness::options;
+using harness::blanks;
+using harness::lines;
 using harness::result;
 using harness::show;
 
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
-
-// Console lines, each ended by CR LF.
-std::string lines(const std::vector<std::string>& each) {
-  std::string out;
-  for (const std::string& line : each) out += line + "\r\n";
-  return out;
-}
-
 result run_pointscan(const std::map<std::string, std::string>& files, std::vector<std::string> args = {}) {
-  options o;
-  o.files = files;
-  o.args = std::move(args);
-  return harness::run_program(o, POINTSCAN_PATH);
+  return harness::run_with_files(POINTSCAN_PATH, files, std::move(args));
 }
 
 std::string count_line(const std::string& n) { return "ukupno tacaka " + blanks(11 - n.size()) + n; }
 
 std::string read_report(int number) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": READ(ulaz.dat)\r\n- " +
-         std::string(listio::detail::message_text(number)) + "\r\n";
+  return harness::unit_report(number, "READ", "ulaz.dat", listio::detail::message_text(number));
 }
 
 // 3 4 / -5 1 / 2,-7: distances 5, sqrt 26 and sqrt 53 as 4-byte reals.

@@ -7,35 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 
 namespace {
 
+using harness::field;
+using harness::lines;
 using harness::options;
 using harness::result;
 using harness::run_program;
 using harness::show;
 using harness::stream;
-
-const std::string count_prompt = "Koliko clanova zelite u nizu?";
-
-// An integer in its 11-column field.
-std::string field(std::int64_t value) {
-  std::string text = std::to_string(value);
-  return std::string(11 - text.size(), ' ') + text;
-}
-
-std::string value_prompt(int position) { return "unesite" + field(position) + ". clan niza"; }
+using harness::primeask::count_prompt;
+using harness::primeask::value_prompt;
 
 std::string report_line(std::int64_t n, std::int64_t primes) {
   return "U zadatom nizu od " + field(n) + " brojeva ima " + field(primes) + " prostih brojeva.";
-}
-
-// Console lines as they reach standard output: each followed by CR LF.
-std::string lines(const std::vector<std::string>& shown) {
-  std::string out;
-  for (const std::string& line : shown) out += line + "\r\n";
-  return out;
 }
 
 // The whole output of a run that reads n values and finds `primes`.
@@ -54,22 +42,25 @@ result run_piped(const std::string& input) {
   return run_program(o, PRIMEASK_PATH);
 }
 
+// The report of a failing console read.
 std::string report(int number, std::string_view message) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": READ(CON)\r\n- " + std::string(message) + "\r\n";
+  return harness::unit_report(number, "READ", "CON", message);
 }
+
+// Three values answered, two of them prime.
+const std::string three_values_out =
+    "Koliko clanova zelite u nizu?\r\n"
+    "unesite          1. clan niza\r\n"
+    "unesite          2. clan niza\r\n"
+    "unesite          3. clan niza\r\n"
+    "U zadatom nizu od           3 brojeva ima           2 prostih brojeva.\r\n"
+    "Niz prostih brojeva je:\r\n"
+    "          7\r\n"
+    "          1\r\n";
 
 TEST(Primeask, ThreeValuesThroughPipes) {
   result r = run_piped("3\n7\n8\n1\n");
-  EXPECT_EQ(r.out,
-            "Koliko clanova zelite u nizu?\r\n"
-            "unesite          1. clan niza\r\n"
-            "unesite          2. clan niza\r\n"
-            "unesite          3. clan niza\r\n"
-            "U zadatom nizu od           3 brojeva ima           2 prostih brojeva.\r\n"
-            "Niz prostih brojeva je:\r\n"
-            "          7\r\n"
-            "          1\r\n")
-      << show(r.out);
+  EXPECT_EQ(r.out, three_values_out) << show(r.out);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(r.files.empty());
@@ -88,16 +79,7 @@ TEST(Primeask, ThreeValuesOnTheTerminal) {
       {"unesite          3. clan niza\r\n", "1\n"},
   };
   result r = run_program(o, PRIMEASK_PATH);
-  EXPECT_EQ(r.out,
-            "Koliko clanova zelite u nizu?\r\n"
-            "unesite          1. clan niza\r\n"
-            "unesite          2. clan niza\r\n"
-            "unesite          3. clan niza\r\n"
-            "U zadatom nizu od           3 brojeva ima           2 prostih brojeva.\r\n"
-            "Niz prostih brojeva je:\r\n"
-            "          7\r\n"
-            "          1\r\n")
-      << show(r.out);
+  EXPECT_EQ(r.out, three_values_out) << show(r.out);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
 }

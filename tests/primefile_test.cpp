@@ -9,21 +9,18 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "harness/expect.h"
 #include "harness/harness.h"
 
 namespace {
 
 using harness::options;
 using harness::result;
+using harness::right;
 using harness::run_program;
 using harness::show;
 
 const std::string blanks8(8, ' ');
-
-std::string right(std::int64_t value, std::size_t width) {
-  std::string text = std::to_string(value);
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
 
 // The rule of the program, for the small values of these tests: no divisor
 // from 2 to v - 1, so everything up to 2 counts.
@@ -83,8 +80,7 @@ result run_with(std::map<std::string, std::string> files, harness::stream output
 }
 
 std::string read_report(int number) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": READ(niz.dat)\r\n- " +
-         std::string(listio::detail::message_text(number)) + "\r\n";
+  return harness::unit_report(number, "READ", "niz.dat", listio::detail::message_text(number));
 }
 
 TEST(Primefile, OneToFiveHundredInAnyLayout) {
@@ -262,8 +258,7 @@ TEST(Primefile, DeviceFullWhenProstDatIsClosed) {
   };
   result r = run_program(o, PRIMEFILE_PATH);
   const std::string console = expected_for(values).console;
-  EXPECT_EQ(show(r.err), show("\r\nrun-time error F6422: CLOSE(prost.dat)\r\n- " +
-                              std::string(listio::detail::message_text(6422)) + "\r\n"));
+  EXPECT_EQ(show(r.err), show(harness::unit_report(6422, "CLOSE", "prost.dat", listio::detail::message_text(6422))));
   // A result file that could not be written is a failed run; the console
   // still gets its last line end.
   EXPECT_EQ(show(r.out), show(console));

@@ -1,33 +1,24 @@
 // pritisak end to end: ro.dat and h.dat in, the pressure table on the console.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "errors.h"
+#include "harness/expect.h"
 #include "harness/harness.h"
 
 namespace {
 
-using harness::options;
+using harness::blanks;
+using harness::lines;
 using harness::result;
 using harness::show;
 
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
-
-// Console lines, each ended by CR LF.
-std::string lines(const std::vector<std::string>& each) {
-  std::string out;
-  for (const std::string& line : each) out += line + "\r\n";
-  return out;
-}
-
 result run_pritisak(const std::map<std::string, std::string>& files, std::vector<std::string> args = {}) {
-  options o;
-  o.files = files;
-  o.args = std::move(args);
-  return harness::run_program(o, PRITISAK_PATH);
+  return harness::run_with_files(PRITISAK_PATH, files, std::move(args));
 }
 
 // Density 1000, heights 1, 2 and 10. 10 * 9.81 is the 4-byte real
@@ -145,9 +136,7 @@ TEST(Pritisak, RadixDensityIsCountedThenRefusedAsAReal) {
   EXPECT_EQ(r.exit_status, 1);
   // The count record stays; nothing of the table follows it.
   EXPECT_EQ(r.out, lines({blanks(10) + "1" + blanks(11) + "1"})) << show(r.out);
-  EXPECT_EQ(r.err, "\r\nrun-time error F6103: READ(ro.dat)\r\n- " +
-                       std::string(listio::detail::message_text(6103)) + "\r\n")
-      << show(r.err);
+  EXPECT_EQ(r.err, harness::unit_report(6103, "READ", "ro.dat", listio::detail::message_text(6103))) << show(r.err);
   EXPECT_EQ(r.files, files);
 }
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/statements.h"
 
 namespace {
 
+using harness::blanks;
 using harness::options;
 using harness::result;
 using harness::run_body;
 using harness::show;
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // Results of a body, on standard output; the bodies write nothing else there.
 void say(const std::string& text) {

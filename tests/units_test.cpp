@@ -7,48 +7,31 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/statements.h"
 
 namespace {
 
+using harness::cat;
+using harness::number;
 using harness::options;
 using harness::result;
 using harness::run_body;
 using harness::show;
 using harness::stream;
+using harness::stream_name;
+using harness::unit_report;
 using listio::default_input_unit;
 using listio::default_output_unit;
 
 // One console line (a text item: the console drops its leading blank).
 void say(const std::string& text) { listio::write(default_output_unit, text); }
-
-std::string number(int value) { return std::to_string(value); }
-
-// Concatenation without operator+ on a leading literal (GCC 12 warns
-// wrongly about overlapping copies there).
-std::string cat(std::initializer_list<std::string_view> parts) {
-  std::string joined;
-  for (std::string_view part : parts) joined.append(part);
-  return joined;
-}
-
-// The report of an error in a statement on a unit.
-std::string unit_report(int error, const std::string& context, const std::string& name,
-                        const std::string& message) {
-  return cat({"\r\nrun-time error F", number(error), ": ", context, "(", name, ")\r\n- ", message, "\r\n"});
-}
-
-const char* stream_name(stream s) {
-  return s == stream::pipe ? "pipe" : s == stream::file ? "file" : "terminal";
-}
 
 TEST(Files, OnlyReadFileKeepsEveryByte) {
   const std::string data = "1 2\r\n\x1a 3\r4\n\n  5\t6,\r\n7";

@@ -2,95 +2,18 @@
 // read, std::to_chars to write; the console text goes out in 64 KiB
 // blocks and prost.dat in one write. The prime test is the programs' own.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fast_io.h"
 #include "prime_test.h"
 
-namespace {
-
-std::string read_file(const char* name) {
-  std::string data;
-  int fd = ::open(name, O_RDONLY);
-  if (fd < 0) return data;
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) data.resize(static_cast<std::size_t>(status.st_size));
-  std::size_t done = 0;
-  for (;;) {
-    if (done == data.size()) data.resize(done + 65536);
-    ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  data.resize(done);
-  ::close(fd);
-  return data;
-}
-
-// Standard output in blocks of exactly 64 KiB; a line never exceeds the slack.
-class output {
- public:
-  static constexpr std::size_t block = 64 * 1024;
-  char* at() { return buffer_ + used_; }
-  void advance(char* end) {
-    used_ = static_cast<std::size_t>(end - buffer_);
-    if (used_ >= block) {
-      write_all(buffer_, block);
-      used_ -= block;
-      std::memmove(buffer_, buffer_ + block, used_);
-    }
-  }
-  void finish() {
-    write_all(buffer_, used_);
-    used_ = 0;
-  }
-
- private:
-  static void write_all(const char* bytes, std::size_t length) {
-    while (length > 0) {
-      ssize_t n = ::write(1, bytes, length);
-      if (n <= 0) std::exit(1);
-      bytes += n;
-      length -= static_cast<std::size_t>(n);
-    }
-  }
-  char buffer_[block + 1024];
-  std::size_t used_ = 0;
-};
-
-output out;
-
-char* put_text(char* p, const char* text) {
-  std::size_t n = std::strlen(text);
-  std::memcpy(p, text, n);
-  return p + n;
-}
-
-char* put_integer(char* p, std::int32_t value, int width) {
-  char text[16];
-  int length = static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text);
-  std::memset(p, ' ', static_cast<std::size_t>(width - length));
-  p += width - length;
-  std::memcpy(p, text, static_cast<std::size_t>(length));
-  return p + length;
-}
-
-char* end_line(char* p) {
-  *p++ = '\r';
-  *p++ = '\n';
-  return p;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-}  // namespace
+using namespace fast_io;
 
 int main() {
   constexpr int size = 500;

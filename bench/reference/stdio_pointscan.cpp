@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "stdio_io.h"
 
-void put_real(float value, int width) {
-  double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude >= 1.0 && magnitude < 1e7) std::printf("%*.6f", width, static_cast<double>(value));
-  else std::printf("%*.6E", width, static_cast<double>(value));
-}
+using stdio_io::count_records;
+using stdio_io::put_real;
+
+namespace {
 
 void put_point(const char* text, int at, const float* x, const float* y) {
   std::printf("%s", text);
@@ -45,18 +44,13 @@ int main() {
     std::perror("ulaz.dat");
     return 1;
   }
-  int n = 0;
-  int scratch = 0;
-  // Counted while the first value of a record reads as an integer (fscanf
-  // also takes the 1 of 1.5, which the data here never hold).
-  while (std::fscanf(in, "%d%*[^\n]", &scratch) == 1) ++n;
+  int n = count_records(in);
   std::printf("ukupno tacaka %11d\r\n", n);
 
   float* y = static_cast<float*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(float)));
   float* d = static_cast<float*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(float)));
   float* x = static_cast<float*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(float)));
   if (!x || !y || !d) return 1;
-  std::rewind(in);
   for (int i = 0; i < n; ++i) {
     if (std::fscanf(in, "%f%*[ \t,]%f%*[^\n]", &x[i], &y[i]) != 2) {
       std::fprintf(stderr, "bad point %d\n", i + 1);

@@ -1,27 +1,14 @@
 // pritisak as a C programmer would write it: fscanf to read, printf to
 // write (%f between 1 and 10^7, %E otherwise).
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "stdio_io.h"
+
+using stdio_io::count_records;
+using stdio_io::put_real;
+
 namespace {
-
-void put_real(float value, int width) {
-  double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude >= 1.0 && magnitude < 1e7) std::printf("%*.6f", width, static_cast<double>(value));
-  else std::printf("%*.6E", width, static_cast<double>(value));
-}
-
-// Records whose first value is an integer, up to the first that is not.
-int count_records(FILE* in) {
-  int n = 0;
-  int scratch = 0;
-  // Counted while the first value of a record reads as an integer (fscanf
-  // also takes the 1 of 1.5, which the data here never hold).
-  while (std::fscanf(in, "%d%*[^\n]", &scratch) == 1) ++n;
-  std::rewind(in);
-  return n;
-}
 
 float* read_values(FILE* in, int n) {
   float* v = static_cast<float*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(float)));
