@@ -41,9 +41,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "errors.h"
 
 extern char** environ;
+
+using fuzz_support::read_file;
+using fuzz_support::shown;
+using fuzz_support::write_all;
 
 namespace {
 
@@ -105,21 +110,6 @@ run_input parse(const std::uint8_t* bytes, std::size_t size) {
   return in;
 }
 
-std::string shown(std::string_view bytes, std::size_t limit = 2000) {
-  std::string s = "\"";
-  for (unsigned char c : bytes.substr(0, limit)) {
-    if (c == '\r') s += "\\r";
-    else if (c == '\n') s += "\\n";
-    else if (c == '"' || c == '\\') s += std::string("\\") + static_cast<char>(c);
-    else if (c < 32 || c >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      s += hex;
-    } else s += static_cast<char>(c);
-  }
-  return s + (bytes.size() > limit ? "\"..." : "\"");
-}
-
 struct run_result {
   int wait_status = 0;
   bool timed_out = false;  // killed at the time bound
@@ -144,30 +134,6 @@ std::vector<std::string> child_environment;
 std::vector<char*> child_env;
 unsigned long run_counter = 0;
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-bool read_file(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  bytes.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 // Reads the directory's files and removes them and the directory.
 std::map<std::string, std::string> take_files(const std::string& dir) {
   std::map<std::string, std::string> files;
@@ -176,8 +142,7 @@ std::map<std::string, std::string> take_files(const std::string& dir) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       std::string path = dir + "/" + name;
-      std::string bytes;
-      files[name] = read_file(path, bytes) ? bytes : "<unreadable>";
+      files[name] = read_file(path).value_or("<unreadable>");
       ::unlink(path.c_str());
     }
     ::closedir(d);

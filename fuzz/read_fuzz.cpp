@@ -43,9 +43,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "errors.h"
 #include "listio/io.h"
 #include "platform.h"
@@ -53,6 +55,11 @@
 // The bounds of this program's coverage counters (coverage_bounds.cpp).
 extern "C" std::uint8_t* coverage_counters_begin();
 extern "C" std::uint8_t* coverage_counters_end();
+
+using fuzz_support::read_file;
+using fuzz_support::shown;
+using fuzz_support::write_all;
+using fuzz_support::write_file;
 
 namespace {
 
@@ -118,16 +125,6 @@ bool is_value_error(int number) {
 // What an uncaught read statement may report: also the end of file.
 bool is_read_report(int number) { return is_value_error(number) || number == 6501 || number == 6405; }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 bool read_all(int fd, void* bytes, std::size_t size) {
   auto* p = static_cast<char*>(bytes);
   while (size > 0) {
@@ -138,44 +135,6 @@ bool read_all(int fd, void* bytes, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
-}
-
-std::string read_file(const std::string& path) {
-  std::string bytes;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "<missing>";
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-bool write_file(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool written = write_all(fd, bytes);
-  return ::close(fd) == 0 && written;
-}
-
-// The bytes with CR, LF and other unprintable bytes escaped, for messages.
-std::string shown(std::string_view bytes) {
-  std::string s = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '\r') s += "\\r";
-    else if (c == '\n') s += "\\n";
-    else if (c == '"' || c == '\\') s += std::string("\\") + static_cast<char>(c);
-    else if (c < 32 || c >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      s += hex;
-    } else s += static_cast<char>(c);
-  }
-  return s + "\"";
 }
 
 [[noreturn]] void fatal(const char* what) {
@@ -410,7 +369,7 @@ void run_forked(const std::uint8_t* bytes, std::size_t size, const shape& s) {
   int wait_status = 0;
   if (!read_all(fork_answers, &wait_status, sizeof wait_status)) fatal("the fork server is gone");
   counters.collect();
-  const std::string err = read_file(stderr_path);
+  const std::string err = read_file(stderr_path).value_or("<missing>");
 
   if (WIFSIGNALED(wait_status)) {
     finding(WTERMSIG(wait_status) == SIGALRM ? "the run exceeded its time bound" : "the run ended by a signal", s,
@@ -421,7 +380,7 @@ void run_forked(const std::uint8_t* bytes, std::size_t size, const shape& s) {
   if (status == 1 && !is_read_report(report_number(err, s.console ? "CON" : data_name)))
     finding("the report is not one well-formed read report", s, wait_status, err);
   if (status != 0 && status != 1) finding("the run ended with an unexpected status", s, wait_status, err);
-  if (read_file(data_path) != s.data) finding("the data file changed", s, wait_status, err);
+  if (read_file(data_path) != std::optional<std::string>(s.data)) finding("the data file changed", s, wait_status, err);
 }
 
 // ---- the runs in process ---------------------------------------------------------
@@ -464,7 +423,7 @@ void run_in_process(const shape& s) {
   if (!write_file(in_process_path, s.data)) fatal("writing the in-process data file");
   listio::rewind_unit(in_process_unit);
   run_statements(s, in_process_unit);
-  if (read_file(in_process_path) != s.data) {
+  if (read_file(in_process_path) != std::optional<std::string>(s.data)) {
     std::fprintf(stderr, "\nread_fuzz: in process, the data file changed\n");
     std::abort();
   }

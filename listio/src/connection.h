@@ -20,7 +20,7 @@ struct connection {
   int handle = -1;   // the console reads standard input; its output goes through console_output
   connection_kind kind = connection_kind::file;
   bool reads_terminal = false;  // console whose standard input is a terminal
-  bool shared_console = false;  // console connection that both reads and writes
+  bool shared_console = false;  // reads and writes; a read first ends the open console line
 
   std::unique_ptr<unsigned char[]> buffer;
   int capacity = 0;

@@ -82,29 +82,15 @@ void console_output::write_raw(const char* bytes, std::size_t length) {
 }
 
 void console_output::flush() {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    ssize_t n = platform().write(1, pending_.data() + done, pending_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = n < 0 ? errno : ENOSPC;
-      pending_.clear();  // what could not be written is lost; do not retry it forever
-      set_error_context(run_is_ending() ? statement_kind::close : current_kind(), "CON");
-      raise_error(write_error_number(error), current_kind());
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  pending_.clear();
+  int error = write_fully(1, pending_.data(), pending_.size());
+  pending_.clear();  // what could not be written is lost; do not retry it forever
+  if (error == 0) return;
+  set_error_context(run_is_ending() ? statement_kind::close : current_kind(), "CON");
+  raise_error(write_error_number(error), current_kind());
 }
 
 void console_output::flush_quietly() {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    ssize_t n = platform().write(1, pending_.data() + done, pending_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  write_fully(1, pending_.data(), pending_.size());
   pending_.clear();
 }
 
@@ -123,8 +109,6 @@ connection& console_output_connection() { return shared ? console_in : console_o
 void make_console_connection(connection& unit) {
   set_up_console(unit, console_in.reads_terminal, true);
 }
-
-bool ends_line_before_reading(const connection& unit) { return unit.shared_console; }
 
 int refill_console(connection& unit) {
   output.flush();

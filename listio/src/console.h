@@ -46,9 +46,6 @@ connection& console_output_connection();  // write statements on the console
 // A further console connection (a unit connected to the name "CON").
 void make_console_connection(connection& unit);
 
-// A console connection that reads ends the open line before it waits.
-bool ends_line_before_reading(const connection& unit);
-
 // Refill of a console buffer from standard input, with the console's line rules.
 int refill_console(connection& unit);
 

@@ -54,17 +54,7 @@ void write_report(int number, statement_kind kind, std::string_view unit_name, s
   }
   report += message;
   report += "\r\n";
-  const char* bytes = report.data();
-  std::size_t left = report.size();
-  while (left > 0) {
-    ssize_t n = platform().write(2, bytes, left);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      break;  // standard error is gone: nothing else can carry the report
-    }
-    bytes += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  write_fully(2, report.data(), report.size());  // when standard error is gone, nothing can carry it
 }
 
 }  // namespace listio::detail

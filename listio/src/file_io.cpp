@@ -15,14 +15,8 @@ namespace {
 [[noreturn]] void raise_system(int number) { raise_error(number, current_kind()); }
 
 void write_block(connection& unit, const unsigned char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = platform().write(unit.handle, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) raise_system(write_error_number(n < 0 ? errno : ENOSPC));
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-    unit.file_offset += n;
-  }
+  if (int error = write_fully(unit.handle, bytes, length)) raise_system(write_error_number(error));
+  unit.file_offset += static_cast<std::int64_t>(length);
   if (unit.file_offset > unit.file_size) unit.file_size = unit.file_offset;
 }
 

@@ -21,6 +21,11 @@ struct platform_calls {
 // The calls in use; tests replace entries and restore them.
 platform_calls& platform();
 
+// Writes all `length` bytes through platform().write, going on after
+// interruptions and partial writes. Returns 0, or the error number (ENOSPC
+// for a device that takes nothing).
+int write_fully(int handle, const void* bytes, size_t length);
+
 // The plain system calls.
 const platform_calls& system_platform();
 

@@ -114,16 +114,8 @@ int run(int argc, char** argv, const std::function<int()>& body) {
 }
 
 int run(int argc, char** argv, const std::function<int()>& body, std::string_view usage) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::size_t done = 0;
-    while (done < usage.size()) {
-      ssize_t n = platform().write(1, usage.data() + done, usage.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return 1;
-      done += static_cast<std::size_t>(n);
-    }
-    return 0;
-  }
+  if (argc == 2 && std::string_view(argv[1]) == "--help")
+    return write_fully(1, usage.data(), usage.size()) == 0 ? 0 : 1;
   return run(argc, argv, body);
 }
 

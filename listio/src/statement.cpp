@@ -38,7 +38,7 @@ connection& set_up_statement() {
     if (unit.end_of_file) raise_error(6405, kind_of(current));
     if (current.is_read) write_out(unit);
     else if (!unit.writing) start_writing(unit);
-  } else if (current.is_read && ends_line_before_reading(unit) && unit.writing) {
+  } else if (current.is_read && unit.shared_console && unit.writing) {
     console_out().end_line();
     drop_input(unit);
     unit.writing = false;
