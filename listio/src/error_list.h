@@ -1,0 +1,83 @@
+// Every run-time error of the library: its number, its name in the code and
+// its message text. The one list is expanded into the enumeration and into
+// the message table, so a number, its name and its text cannot drift apart.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// E(number, name, message)
+#define LISTIO_ERRORS(E)                                                              \
+  E(6100, integer_out_of_range, "integer value out of range")                         \
+  E(6101, integer_bad_character, "invalid character in an integer value")             \
+  E(6102, real_out_of_range, "real value out of range")                               \
+  E(6103, real_bad_text, "invalid real value")                                        \
+  E(6104, real_beyond_single, "real value too large for a 4-byte real")               \
+  E(6207, item_mismatch, "edit descriptor does not match the item")                   \
+  E(6302, integer_second_hash, "more than one # in an integer value")                 \
+  E(6303, integer_bad_base, "base of an integer value outside 2 to 36")               \
+  E(6314, unit_out_of_range, "unit number out of range")                              \
+  E(6316, array_already_allocated, "array is already allocated")                      \
+  E(6403, console_rewind, "the console cannot be rewound")                            \
+  E(6405, after_end_of_file, "statement after the end of the file")                   \
+  E(6407, console_line_too_long, "console input line too long")                       \
+  E(6412, invalid_file_name, "invalid file name or argument")                         \
+  E(6413, file_connected_elsewhere, "file is already connected to another unit")      \
+  E(6414, open_access_denied, "access to the file denied")                            \
+  E(6415, open_failed, "file cannot be opened")                                       \
+  E(6416, no_such_file, "no such file or directory")                                  \
+  E(6417, too_many_open_files, "too many open files")                                 \
+  E(6418, too_many_units, "too many units connected")                                 \
+  E(6419, unit_not_connected, "unit is not connected")                                \
+  E(6421, write_access_denied, "writing the file denied")                             \
+  E(6422, device_full, "no space left on the device")                                 \
+  E(6423, write_failed, "writing the file failed")                                    \
+  E(6424, seek_failed, "positioning the file failed")                                 \
+  E(6425, close_failed, "closing the file failed")                                    \
+  E(6500, read_failed, "reading input failed")                                        \
+  E(6501, end_of_file, "end of file")                                                 \
+  E(6502, repeat_count_zero, "repeat count is zero")                                  \
+  E(6503, second_repeat_count, "second repeat count in one value")                    \
+  E(6504, delimited_value, "character or complex value where a number is expected")   \
+  E(6602, field_too_wide, "number does not fit in a record")                          \
+  E(6700, no_memory_for_unit, "no memory for the unit")                               \
+  E(6763, no_memory_for_temporary, "no memory for a temporary array")                 \
+  E(6772, no_memory_for_array, "no memory for the array")                             \
+  E(6980, format_no_width, "integer edit descriptor without a width")                 \
+  E(6981, format_no_open, "format does not begin with (")                             \
+  E(6983, format_count_before_item, "repeat count before an item that takes none")    \
+  E(6986, format_too_deep, "groups in the format nested too deep")                    \
+  E(6988, format_unclosed, "format ends before its closing )")                        \
+  E(6989, format_unexpected, "unexpected character in the format")                    \
+  E(6990, format_digits_exceed_width, "minimum digits larger than the field width")   \
+  E(6991, format_number_too_large, "number in the format too large")                  \
+  E(6992, format_unsupported, "edit descriptor not supported")                        \
+  E(6993, format_no_descriptor, "format has no edit descriptor for the item")         \
+  E(6994, format_zero_count, "repeat count of zero in the format")
+
+// The floating-point faults share numbers with input errors but are
+// reported with the math kind and a message of their own.
+#define LISTIO_MATH_ERRORS(E)                                                         \
+  E(6101, math_invalid, "floating-point error: invalid")                              \
+  E(6103, math_divide_by_zero, "floating-point error: divide by zero")                \
+  E(6104, math_overflow, "floating-point error: overflow")
+
+namespace listio::detail {
+
+enum class error_code : std::int32_t {
+  none = 0,
+#define LISTIO_ERROR_ENUM(number, name, text) name = number,
+  LISTIO_ERRORS(LISTIO_ERROR_ENUM) LISTIO_MATH_ERRORS(LISTIO_ERROR_ENUM)
+#undef LISTIO_ERROR_ENUM
+};
+
+constexpr std::int32_t number_of(error_code code) { return static_cast<std::int32_t>(code); }
+
+// The message text of an error reported by an I/O, storage or format
+// statement; "run-time error" for a number the list does not hold.
+std::string_view message_text(std::int32_t number);
+
+// The message text of a floating-point fault.
+std::string_view math_message_text(error_code code);
+
+}  // namespace listio::detail
