@@ -486,8 +486,11 @@ TEST(Statements, BadUnitsAreReported) {
        unit_report(6314, "REWIND", "", "unit number out of range")},
       {"read never connected", [&] { listio::read(40, 0, item); },
        unit_report(6419, "READ", "", "unit is not connected")},
+      // A designator names the console only for the statement it is made for.
       {"rewind console input", [] { listio::rewind_unit(default_input_unit); },
-       unit_report(6403, "REWIND", "CON", "the console cannot be rewound")},
+       unit_report(6314, "REWIND", "", "unit number out of range")},
+      {"rewind console output", [] { listio::rewind_unit(default_output_unit); },
+       unit_report(6314, "REWIND", "", "unit number out of range")},
       {"rewind unit 6", [] { listio::rewind_unit(6); },
        unit_report(6403, "REWIND", "CON", "the console cannot be rewound")},
   };

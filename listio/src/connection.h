@@ -1,64 +1,80 @@
-// A connection between a unit and the console or a file, and the byte-level
-// reading of its input records.
+// A connection between a unit and the console or a file. Like a stdio
+// stream it carries its own operations, set where it is made: console and
+// file connections differ by the functions they hold.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform.h"
+
 namespace listio::detail {
 
-enum class connection_kind { console, file };
+inline constexpr std::size_t file_buffer_size = 1024;
+inline constexpr std::size_t console_buffer_size = 132;
 
-inline constexpr int file_buffer_size = 1024;
-inline constexpr int console_buffer_size = 132;
+struct connection;
 
-struct connection {
-  std::string name;  // as connected; "CON" for the console
-  int handle = -1;   // the console reads standard input; its output goes through console_output
-  connection_kind kind = connection_kind::file;
-  bool reads_terminal = false;  // console whose standard input is a terminal
-  bool shared_console = false;  // reads and writes; a read first ends the open console line
-
-  std::unique_ptr<unsigned char[]> buffer;
-  int capacity = 0;
-  int position = 0;  // next byte to take (input) or to fill (output)
-  int end = 0;       // one past the last valid input byte; 0 when no input is held
-
-  std::int64_t file_offset = 0;  // offset of the handle in the file
-  std::int64_t file_size = 0;    // size as far as this connection knows it
-  bool writing = false;          // output is being collected
-  bool end_of_file = false;      // a read met the end of the file (kept until rewind)
-  bool last_byte_was_lf = true;  // the data delivered so far end with a record end
-  bool supplied_lf = false;      // the buffer holds the LF that ends a last unterminated record
-
-  dev_t device = 0;
-  ino_t inode = 0;
+struct connection_operations {
+  // One read into the buffer; returns the byte count, 0 at the end of the data.
+  std::size_t (*refill)(connection& unit);
+  // The set-up of a read or write statement on the connection.
+  void (*prepare)(connection& unit, bool for_read);
+  // Hands over one finished output record.
+  void (*put_record)(connection& unit, const char* bytes, std::size_t length);
+  void (*rewind)(connection& unit);
+  // Writes out what is buffered and releases the handle.
+  void (*close)(connection& unit);
 };
 
-// Refills the buffer and takes its first byte; raises the end of file, a
-// read failure or a console line fault.
+struct connection {
+  const connection_operations* operations = nullptr;
+  std::string name;  // as connected; "CON" for the console
+  native_handle handle = -1;
+
+  std::unique_ptr<unsigned char[]> buffer;
+  std::size_t capacity = 0;
+  unsigned char* rpos = nullptr;  // next input byte
+  unsigned char* rend = nullptr;  // end of the input bytes held
+  unsigned char* wpos = nullptr;  // next output byte of a file in writing state
+
+  file_offset offset = 0;  // of the handle in the file
+  file_identity identity{};
+  bool is_file = false;          // has a file identity
+  bool read_only = false;        // opened for reading only: writing is refused
+  bool keeps_end_mark = false;   // a file keeps its end-of-file mark until rewind
+  bool reads_terminal = false;   // console whose standard input is a terminal
+  bool shared_console = false;   // reads and writes; a read first ends the open console line
+  bool writing = false;          // the last statement was a write
+  bool end_of_file = false;      // a read met the end of the file
+  bool last_byte_was_lf = true;  // the data delivered so far end with a record end
+  bool supplied_lf = false;      // the buffer holds the LF that ends a last unterminated record
+};
+
+// Refills the buffer and takes its first byte; raises the end of file.
 int refill_and_take(connection& unit);
 
 // Takes the next input byte.
 inline int take_byte(connection& unit) {
-  if (unit.position < unit.end) return unit.buffer[unit.position++];
+  if (unit.rpos < unit.rend) return *unit.rpos++;
   return refill_and_take(unit);
 }
 
 // Gives back the byte just taken.
-inline void put_back(connection& unit) { --unit.position; }
+inline void put_back(connection& unit) { --unit.rpos; }
+
+// Drops input held in the buffer.
+inline void drop_input(connection& unit) {
+  unit.rpos = unit.rend = unit.buffer.get();
+  unit.supplied_lf = false;
+}
 
 // Consumes the rest of the current record, its line end included.
 void record_advance(connection& unit);
 
-// Drops input held in the buffer.
-inline void drop_input(connection& unit) {
-  unit.position = 0;
-  unit.end = 0;
-  unit.supplied_lf = false;
-}
+// Gives `unit` a buffer of `capacity` bytes holding no input.
+void give_buffer(connection& unit, std::size_t capacity);
 
 }  // namespace listio::detail

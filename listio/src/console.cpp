@@ -1,43 +1,78 @@
 #include "console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "errors.h"
-#include "file_io.h"
-#include "platform.h"
+#include "condition.h"
+#include "os_errors.h"
+#include "run_state.h"
 
 namespace listio::detail {
 namespace {
 
-// Redirected output is collected and handed over in blocks of this size.
+// Redirected output is handed over in blocks of this size.
 constexpr std::size_t block_size = 64 * 1024;
 constexpr unsigned char ctrl_z = 26;
+// A terminal line holds at most this many characters before its CR LF.
+constexpr std::size_t terminal_line_limit = 130;
 
-console_output output;
-connection console_in;
-connection console_out_connection;
-bool shared = false;
+console_output& output() { return run().console.output; }
+
+// A terminal delivers one line per read, ended by LF. Returns the count of
+// bytes to use: 0 for a line ending in Ctrl-Z, the end of console input.
+std::size_t check_terminal_line(connection& unit, std::size_t n) {
+  const unsigned char* line = unit.buffer.get();
+  if (n > 0 && line[n - 1] == '\n') {
+    std::size_t characters = n - 1;
+    if (characters > 0 && line[characters - 1] == '\r') --characters;
+    if (characters > terminal_line_limit) raise(error_code::console_line_too_long);
+    if (characters > 0 && line[characters - 1] == ctrl_z) return 0;
+  } else if (n == unit.capacity) {
+    raise(error_code::console_line_too_long);
+  }
+  return n;
+}
+
+std::size_t refill_console(connection& unit) {
+  output().flush();
+  std::size_t n = 0;
+  drop_input(unit);  // a failed or refused line leaves nothing behind
+  if (read_retrying(unit.handle, unit.buffer.get(), unit.capacity, &n) != os_error::none)
+    raise(error_code::read_failed);
+  return unit.reads_terminal ? check_terminal_line(unit, n) : n;
+}
+
+void prepare_console(connection& unit, bool for_read) {
+  if (!for_read || !unit.shared_console || !unit.writing) return;
+  output().end_line();
+  drop_input(unit);
+  unit.writing = false;
+}
+
+void put_console_record(connection& unit, const char* bytes, std::size_t length) {
+  unit.writing = true;
+  output().show_record(bytes, length);
+}
+
+void rewind_console(connection&) { raise(error_code::console_rewind); }
+
+void close_console(connection&) {}
+
+constexpr connection_operations console_operations{refill_console, prepare_console, put_console_record,
+                                                   rewind_console, close_console};
 
 void set_up_console(connection& unit, bool reads_terminal, bool shares) {
+  unit.operations = &console_operations;
   unit.name = "CON";
-  unit.handle = 0;
-  unit.kind = connection_kind::console;
+  unit.handle = standard_input;
   unit.reads_terminal = reads_terminal;
   unit.shared_console = shares;
-  unit.capacity = console_buffer_size;
-  unit.buffer = std::make_unique<unsigned char[]>(console_buffer_size);
-  drop_input(unit);
+  give_buffer(unit, console_buffer_size);
 }
 
 }  // namespace
 
-console_output& console_out() { return output; }
-
 void console_output::start(bool terminal) {
   terminal_ = terminal;
   line_open_ = false;
+  failed_ = false;
   pending_.clear();
   pending_.reserve(terminal ? 256 : block_size);
 }
@@ -54,12 +89,8 @@ void console_output::show_record(const char* bytes, std::size_t length) {
       if (line_open_) pending_.append("\r\n");
       pending_.append("\r\n");
       break;
-    case '1':
-      pending_.append("\r\n\f\r \r");
-      break;
-    case '+':
-      pending_.append("\r");
-      break;
+    case '1': pending_.append("\r\n\f\r \r"); break;
+    case '+': pending_.append("\r"); break;
     default:
       if (line_open_) pending_.append("\r\n");
       break;
@@ -82,66 +113,39 @@ void console_output::write_raw(const char* bytes, std::size_t length) {
 }
 
 void console_output::flush() {
-  int error = write_fully(1, pending_.data(), pending_.size());
+  if (failed_) {
+    pending_.clear();
+    return;
+  }
+  os_error error = write_fully(standard_output, pending_.data(), pending_.size());
   pending_.clear();  // what could not be written is lost; do not retry it forever
-  if (error == 0) return;
-  set_error_context(run_is_ending() ? statement_kind::close : current_kind(), "CON");
-  raise_error(write_error_number(error), current_kind());
+  if (error == os_error::none) return;
+  failed_ = true;
+  raise(write_error(error));
 }
 
 void console_output::flush_quietly() {
-  write_fully(1, pending_.data(), pending_.size());
+  if (!failed_) write_fully(standard_output, pending_.data(), pending_.size());
   pending_.clear();
 }
 
 void start_console() {
-  bool input_terminal = platform().is_terminal(0) == 1;
-  bool output_terminal = platform().is_terminal(1) == 1;
-  shared = input_terminal && output_terminal;
-  output.start(output_terminal);
-  set_up_console(console_in, input_terminal, shared);
-  set_up_console(console_out_connection, input_terminal, shared);
+  console_state& console = run().console;
+  bool input_terminal = platform().is_terminal(standard_input);
+  bool output_terminal = platform().is_terminal(standard_output);
+  console.shared = input_terminal && output_terminal;
+  console.output.start(output_terminal);
+  set_up_console(console.input, input_terminal, console.shared);
+  set_up_console(console.output_connection, input_terminal, console.shared);
 }
 
-connection& console_input() { return console_in; }
-connection& console_output_connection() { return shared ? console_in : console_out_connection; }
+connection& console_input() { return run().console.input; }
 
-void make_console_connection(connection& unit) {
-  set_up_console(unit, console_in.reads_terminal, true);
+connection& console_output_connection() {
+  console_state& console = run().console;
+  return console.shared ? console.input : console.output_connection;
 }
 
-int refill_console(connection& unit) {
-  output.flush();
-  ssize_t n;
-  do {
-    n = platform().read(unit.handle, unit.buffer.get(), static_cast<std::size_t>(unit.capacity));
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    drop_input(unit);
-    raise_error(6500, current_kind());
-  }
-  unit.position = 0;
-  unit.end = static_cast<int>(n);
-  if (!unit.reads_terminal) return static_cast<int>(n);
-
-  // A terminal delivers one line per read, ended by LF.
-  const unsigned char* line = unit.buffer.get();
-  if (n > 0 && line[n - 1] == '\n') {
-    ssize_t characters = n - 1;
-    if (characters > 0 && line[characters - 1] == '\r') --characters;
-    if (characters > 130) {
-      drop_input(unit);
-      raise_error(6407, current_kind());
-    }
-    if (characters > 0 && line[characters - 1] == ctrl_z) {
-      drop_input(unit);
-      return 0;  // a line ending in Ctrl-Z is the end of console input
-    }
-  } else if (n == unit.capacity) {
-    drop_input(unit);
-    raise_error(6407, current_kind());
-  }
-  return static_cast<int>(n);
-}
+void make_console_connection(connection& unit) { set_up_console(unit, run().console.input.reads_terminal, true); }
 
 }  // namespace listio::detail

@@ -9,6 +9,8 @@
 
 namespace listio::detail {
 
+// Console output is collected and handed to standard output in blocks, or
+// at the end of every record when standard output is a terminal.
 class console_output {
  public:
   void start(bool terminal);
@@ -22,19 +24,19 @@ class console_output {
   // Bytes that bypass line control (the file-name prompt).
   void write_raw(const char* bytes, std::size_t length);
 
-  // Hands collected bytes to standard output; raises a write failure.
+  // Hands collected bytes to standard output; raises a write failure, once:
+  // after a failure, console output is dropped.
   void flush();
-  // The same when nothing may be raised (before a report, at the very end).
+  // The same when nothing may be raised (before a report).
   void flush_quietly();
 
  private:
   void append(const char* bytes, std::size_t length);
   bool terminal_ = false;
   bool line_open_ = false;
+  bool failed_ = false;
   std::string pending_;  // bytes not yet handed to standard output
 };
-
-console_output& console_out();
 
 // Builds the console connections: one shared connection when standard input
 // and standard output are both terminals, otherwise one for each.
@@ -45,8 +47,5 @@ connection& console_output_connection();  // write statements on the console
 
 // A further console connection (a unit connected to the name "CON").
 void make_console_connection(connection& unit);
-
-// Refill of a console buffer from standard input, with the console's line rules.
-int refill_console(connection& unit);
 
 }  // namespace listio::detail

@@ -53,7 +53,8 @@
   E(6991, format_number_too_large, "number in the format too large")                  \
   E(6992, format_unsupported, "edit descriptor not supported")                        \
   E(6993, format_no_descriptor, "format has no edit descriptor for the item")         \
-  E(6994, format_zero_count, "repeat count of zero in the format")
+  E(6994, format_zero_count, "repeat count of zero in the format")                   \
+  E(6999, program_exception, "the program ended by an exception it did not handle")
 
 // The floating-point faults share numbers with input errors but are
 // reported with the math kind and a message of their own.

@@ -1,5 +1,5 @@
 // Formatted write statements: the format text is compiled once when the
-// statement begins and run against the captured items when it ends.
+// statement begins; the statement then runs it item by item.
 #pragma once
 
 #include <cstdint>
@@ -7,17 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "error_list.h"
 #include "record_output.h"
-#include "write_items.h"
 
 namespace listio::detail {
 
 // Parenthesised groups inside the format nest at most this deep.
 inline constexpr int max_group_depth = 16;
-
-// Run-time errors raised by a running format besides the faults of its text.
-inline constexpr int error_item_mismatch = 6207;     // item of another type than its descriptor
-inline constexpr int error_no_descriptor = 6993;     // items remain but no descriptor takes them
 
 enum class format_entry_kind : std::uint8_t { literal, integer, group_begin, group_end, fault, end };
 
@@ -45,17 +41,29 @@ struct compiled_format {
 // recorded as entries and raised only when the running format reaches them.
 void compile_format(std::string_view text, compiled_format& out);
 
-// Raises run-time error `number` and does not return (the statement stops
-// if it does). Tests pass one that throws.
-using format_raise = void (*)(int number);
+// A format running against the items of one statement, one item at a time.
+// Records go to `out` as they end; a fault or a mismatch raises its
+// condition. When the format ends while items remain, it starts again from
+// its first entry on a new record.
+class format_runner {
+ public:
+  void start(const compiled_format& format);
+  void integer(record_output& out, std::int32_t value);
+  void other_item(record_output& out);  // a text or real item: no descriptor takes it
+  // Places the literals after the last descriptor used and ends the record.
+  void finish(record_output& out);
 
-// listio::raise_error for a write statement.
-void raise_write_error(int number);
+ private:
+  const format_entry& next_descriptor(record_output& out);
+  bool advance(record_output& out);
 
-// Lays `items` out into records by `format`, ending every record it starts.
-// When the format ends while items remain, it starts again from its first
-// entry on a new record.
-void run_format(const compiled_format& format, const item_list& items, record_output& out,
-                format_raise raise = raise_write_error);
+  const compiled_format* format_ = nullptr;
+  std::size_t position_ = 0;
+  bool has_descriptor_ = false;
+  bool took_item_ = false;  // in this pass over the format
+  // Remaining passes of the open groups; one more level for a counted I.
+  std::int32_t repeats_[max_group_depth + 1] = {};
+  int depth_ = 0;
+};
 
 }  // namespace listio::detail

@@ -10,16 +10,6 @@
 namespace listio::detail {
 namespace {
 
-constexpr int fault_no_width = 6980;
-constexpr int fault_no_open = 6981;
-constexpr int fault_count_before_literal = 6983;
-constexpr int fault_too_deep = 6986;
-constexpr int fault_unclosed = 6988;
-constexpr int fault_unexpected = 6989;
-constexpr int fault_digits_exceed_width = 6990;
-constexpr int fault_number_too_large = 6991;
-constexpr int fault_unsupported = 6992;
-constexpr int fault_zero_count = 6994;
 
 constexpr int end_of_text = -1;
 
@@ -37,7 +27,7 @@ class format_reader {
   format_reader(std::string_view text, compiled_format& out) : text_(text), out_(out) {}
 
   void read() {
-    if (peek() != '(') return fault(fault_no_open);
+    if (peek() != '(') return fault(error_code::format_no_open);
     ++pos_;
     for (;;) {
       int c = peek();
@@ -56,28 +46,28 @@ class format_reader {
       bool counted = is_digit(c);
       if (counted) {
         if (!read_number(count)) return;
-        if (count == 0) return fault(fault_zero_count);
+        if (count == 0) return fault(error_code::format_zero_count);
         c = peek();
       }
       if (c == '(') {
-        if (depth_ == max_group_depth) return fault(fault_too_deep);
+        if (depth_ == max_group_depth) return fault(error_code::format_too_deep);
         ++pos_;
         open_[depth_++] = out_.entries.size();
         add(format_entry_kind::group_begin, count);
         continue;  // a comma right after "(" stands where an item should
       }
       if (c == '\'' || c == '"') {
-        if (counted) return fault(fault_count_before_literal);
+        if (counted) return fault(error_code::format_count_before_item);
         if (!read_literal(static_cast<char>(c))) return;
       } else if (c == 'I' || c == 'i') {
         ++pos_;
         if (!read_integer(count)) return;
       } else if (c == end_of_text) {
-        return fault(fault_unclosed);
+        return fault(error_code::format_unclosed);
       } else if (is_unsupported_descriptor(c)) {
-        return fault(fault_unsupported);
+        return fault(error_code::format_unsupported);
       } else {
-        return fault(fault_unexpected);
+        return fault(error_code::format_unexpected);
       }
       skip_comma();
     }
@@ -98,7 +88,7 @@ class format_reader {
     out_.entries.push_back({kind, first, second});
   }
 
-  void fault(int number) { add(format_entry_kind::fault, number); }
+  void fault(error_code code) { add(format_entry_kind::fault, number_of(code)); }
 
   bool places_nothing(std::size_t group_begin) const {
     for (std::size_t i = group_begin + 1; i < out_.entries.size(); ++i) {
@@ -115,7 +105,7 @@ class format_reader {
     while (is_digit(peek())) {
       n = n * 10 + (text_[pos_++] - '0');
       if (n > std::numeric_limits<std::int32_t>::max()) {
-        fault(fault_number_too_large);
+        fault(error_code::format_number_too_large);
         return false;
       }
     }
@@ -129,7 +119,7 @@ class format_reader {
     std::size_t offset = out_.literals.size();
     for (;;) {
       if (pos_ >= text_.size()) {
-        fault(fault_unclosed);
+        fault(error_code::format_unclosed);
         return false;
       }
       char c = text_[pos_++];
@@ -147,7 +137,7 @@ class format_reader {
   // After the "I".
   bool read_integer(std::int32_t count) {
     if (!is_digit(peek())) {
-      fault(fault_no_width);
+      fault(error_code::format_no_width);
       return false;
     }
     std::int32_t width = 0;
@@ -156,12 +146,12 @@ class format_reader {
     if (peek() == '.') {
       ++pos_;
       if (!is_digit(peek())) {
-        fault(fault_unexpected);
+        fault(error_code::format_unexpected);
         return false;
       }
       if (!read_number(digits)) return false;
       if (digits > width) {
-        fault(fault_digits_exceed_width);
+        fault(error_code::format_digits_exceed_width);
         return false;
       }
     }

@@ -1,37 +1,36 @@
+// The table of system calls in use, and the loops that every platform shares.
 #include "platform.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace listio::detail {
 namespace {
 
-int open_file(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-
-constexpr platform_calls system_calls{
-    open_file, ::read, ::write, ::lseek, ::ftruncate, ::close, ::isatty, ::fstat,
-};
-
-platform_calls calls = system_calls;
+platform_calls calls = system_platform();
 
 }  // namespace
 
 platform_calls& platform() { return calls; }
 
-int write_fully(int handle, const void* bytes, size_t length) {
+os_error write_fully(native_handle handle, const void* bytes, std::size_t length) {
   const char* next = static_cast<const char*>(bytes);
   while (length > 0) {
-    ssize_t n = calls.write(handle, next, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    next += n;
-    length -= static_cast<size_t>(n);
+    std::size_t done = 0;
+    os_error error = calls.write(handle, next, length, &done);
+    if (error == os_error::interrupted) continue;
+    if (error != os_error::none) return error;
+    if (done == 0) return os_error::no_space;
+    next += done;
+    length -= done;
   }
-  return 0;
+  return os_error::none;
 }
-const platform_calls& system_platform() { return system_calls; }
+
+os_error read_retrying(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
+  os_error error;
+  do {
+    *done = 0;
+    error = calls.read(handle, bytes, count, done);
+  } while (error == os_error::interrupted);
+  return error;
+}
 
 }  // namespace listio::detail

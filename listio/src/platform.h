@@ -1,32 +1,118 @@
-// Every operating-system call the library makes goes through this table, so
-// that a test can put a fault in any of them.
+// The operating system as the library sees it: every system call the
+// library makes goes through the table of platform_calls, so that a test can
+// put a fault in any of them, and nothing outside this layer includes an
+// operating-system header. One implementation serves POSIX systems
+// (platform_posix.cpp), one Windows (platform_windows.cpp).
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
+#include <cstddef>
+#include <cstdint>
 
 namespace listio::detail {
 
+// A handle of the C runtime: 0, 1 and 2 are the standard streams.
+using native_handle = int;
+inline constexpr native_handle standard_input = 0;
+inline constexpr native_handle standard_output = 1;
+inline constexpr native_handle standard_error = 2;
+
+using file_offset = std::int64_t;
+
+// The classes of system failure that the library tells apart; each
+// implementation maps its own error codes onto them.
+enum class os_error : std::uint8_t {
+  none,
+  interrupted,     // try again
+  access_denied,   // permission, read-only medium, file in use
+  locked,          // a region of the file is locked
+  not_found,       // no such file, or a missing directory in the path
+  exists,          // creating exclusively found the file there
+  too_many_files,  // the process or the system has no handle left
+  invalid_name,    // a name the system refuses, or one too long
+  no_memory,
+  no_space,        // device full, quota or file size limit reached
+  broken_pipe,     // the reader of a pipe has gone
+  other,           // a directory as the name, an I/O fault, and the rest
+};
+
+enum class open_access : std::uint8_t { read_write, read_only, write_only };
+
+enum class open_creation : std::uint8_t {
+  existing,    // fail with not_found when the file is missing
+  create_new,  // fail with exists when the file is there
+  create,      // open the file, creating it when missing
+};
+
+// What makes two handles the same file, and what the library needs to know
+// of it at connection.
+struct file_identity {
+  std::uint64_t volume = 0;  // device, or the volume serial number
+  std::uint64_t index = 0;   // inode, or the file index
+  file_offset size = 0;
+  bool seekable = true;      // false for a pipe or a FIFO
+  bool regular = true;       // a file on disk, which a write can cut (not a device)
+};
+
+inline bool same_file(const file_identity& a, const file_identity& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
+// The floating-point exceptions that end the run.
+enum class fp_exception : std::uint8_t { invalid, divide_by_zero, overflow };
+
+// Called by the trap when the hardware signals an enabled exception. It
+// must not return.
+using fp_trap_function = void (*)(fp_exception exception);
+
 struct platform_calls {
-  int (*open)(const char* path, int flags, mode_t mode);
-  ssize_t (*read)(int handle, void* bytes, size_t count);
-  ssize_t (*write)(int handle, const void* bytes, size_t count);
-  off_t (*seek)(int handle, off_t offset, int whence);
-  int (*truncate)(int handle, off_t size);
-  int (*close)(int handle);
-  int (*is_terminal)(int handle);
-  int (*identify)(int handle, struct stat* status);
+  // Opens `path` without excluding other openers, in binary mode and not
+  // inherited by child processes.
+  os_error (*open)(const char* path, open_access access, open_creation creation, native_handle* handle);
+  // One read of up to `count` bytes; 0 bytes done is the end of the data.
+  os_error (*read)(native_handle handle, void* bytes, std::size_t count, std::size_t* done);
+  // One write of up to `count` bytes; it may take fewer.
+  os_error (*write)(native_handle handle, const void* bytes, std::size_t count, std::size_t* done);
+  os_error (*seek)(native_handle handle, file_offset offset);  // to an offset from the start
+  os_error (*truncate)(native_handle handle, file_offset size);
+  os_error (*close)(native_handle handle);
+  bool (*is_terminal)(native_handle handle);  // a console or terminal, not a device such as NUL
+  os_error (*identify)(native_handle handle, file_identity* identity);
 };
 
 // The calls in use; tests replace entries and restore them.
 platform_calls& platform();
 
-// Writes all `length` bytes through platform().write, going on after
-// interruptions and partial writes. Returns 0, or the error number (ENOSPC
-// for a device that takes nothing).
-int write_fully(int handle, const void* bytes, size_t length);
-
 // The plain system calls.
 const platform_calls& system_platform();
+
+// Writes all `length` bytes through platform().write, going on after
+// interruptions and partial writes. A device that takes nothing is full.
+os_error write_fully(native_handle handle, const void* bytes, std::size_t length);
+
+// Reads once through platform().read, going on after interruptions.
+os_error read_retrying(native_handle handle, void* bytes, std::size_t count, std::size_t* done);
+
+// Process set-up at the start of the run: the standard streams in binary
+// mode; a closed standard stream is occupied by a handle that still acts as
+// closed, so that no file takes its number; broken pipes and file size
+// limits come back as write failures instead of ending the process.
+void prepare_process();
+
+// 53-bit precision and rounding to nearest.
+void set_floating_point_precision();
+
+// Unmasks invalid operation, division by zero and overflow and installs
+// `trap` for them. False when the hardware cannot trap: results are then
+// checked in software only.
+bool enable_floating_point_traps(fp_trap_function trap);
+
+// Masks the floating-point exceptions again (inside the trap, before the report).
+void disable_floating_point_traps();
+
+// Registers `routine` to run at process exit.
+void run_at_exit(void (*routine)());
+
+// Ends the process at once with `status`: no exit routines, no stdio flush.
+[[noreturn]] void exit_process(int status);
 
 }  // namespace listio::detail

@@ -1,28 +1,17 @@
-// List-directed read statements: the value scanner works straight on the
-// unit's buffer; the only copy is the value text.
+// List-directed read statements. The value scanner works straight on the
+// unit's buffer: a value that lies there whole is converted in place; one
+// that straddles a refill is copied.
 #include <array>
 #include <cstdint>
-#include <string>
+#include <cstring>
 
-#include "connection.h"
 #include "number_input.h"
 #include "statement.h"
 
 namespace listio::detail {
 namespace {
 
-enum class value_mode { plain, quoted, parenthesized };
-
-struct scanner_state {
-  char last_separator = ',';
-  std::int32_t repeat = 0;  // further items that take the previous value
-  std::string value;        // reused from value to value
-  value_mode mode = value_mode::plain;
-  bool ended_by_record_end = false;
-  bool started = false;
-};
-
-scanner_state scan;
+scanner_state& scanner() { return run().scanner; }
 
 // Bytes that neither separate values nor start a special form.
 constexpr auto ordinary = [] {
@@ -32,21 +21,68 @@ constexpr auto ordinary = [] {
   return table;
 }();
 
+bool value_empty(const scanner_state& scan) { return scan.first == scan.last; }
+
+void clear_value(scanner_state& scan) {
+  scan.first = scan.last = nullptr;
+  scan.copied = 0;
+  scan.too_long = false;
+}
+
+bool value_in_copy(const scanner_state& scan) { return scan.first == scan.copy; }
+
+// Moves the value into the scanner's own storage, before the buffer under it
+// is refilled.
+void keep_value(scanner_state& scan) {
+  if (value_empty(scan) || value_in_copy(scan)) return;
+  auto length = static_cast<std::size_t>(scan.last - scan.first);
+  std::memmove(scan.copy, scan.first, length);
+  scan.copied = length;
+  scan.first = scan.copy;
+  scan.last = scan.copy + length;
+}
+
+// Adds bytes of the buffer to the value; false when the value became too long.
+bool extend_value(scanner_state& scan, const unsigned char* from, const unsigned char* to) {
+  const char* bytes = reinterpret_cast<const char*>(from);
+  if (value_empty(scan) && scan.copied == 0) {
+    scan.first = bytes;
+    scan.last = reinterpret_cast<const char*>(to);
+    return true;
+  }
+  if (!value_in_copy(scan) && scan.last == bytes) {
+    scan.last = reinterpret_cast<const char*>(to);
+    return true;
+  }
+  keep_value(scan);
+  auto length = static_cast<std::size_t>(to - from);
+  std::size_t room = value_text_limit - scan.copied;
+  if (length > room) {
+    scan.too_long = true;
+    length = room;
+  }
+  std::memcpy(scan.copy + scan.copied, bytes, length);
+  scan.copied += length;
+  scan.last = scan.copy + scan.copied;
+  return !scan.too_long;
+}
+
 // The value text before '*' is a repeat count.
-void take_repeat_count() {
-  if (scan.repeat != 0) raise_error(6503, statement_kind::read);
+void take_repeat_count(scanner_state& scan) {
+  if (scan.repeat != 0) raise(error_code::second_repeat_count);
   std::int32_t count = 0;
-  if (int error = convert_integer(scan.value, count)) raise_error(error, statement_kind::read);
-  if (count == 0) raise_error(6502, statement_kind::read);
+  if (error_code ec = convert_integer(scan.first, scan.last, count).ec; ec != error_code::none) raise(ec);
+  if (count == 0) raise(error_code::repeat_count_zero);
   // A negative count stays pending for every remaining item of the
   // statement; -1 marks it without the overflow of count - 1.
   scan.repeat = count < 0 ? -1 : count - 1;
-  scan.value.clear();
+  clear_value(scan);
 }
 
-// Collects a quoted or parenthesized value up to its closing character.
+// Passes over a quoted or parenthesized value up to its closing character.
 void skip_delimited(connection& unit, int closing) {
-  for (;;) {
+  for (std::size_t length = 0;; ++length) {
+    if (length > value_text_limit) raise(error_code::delimited_value);
     int byte = take_byte(unit);
     if (byte == '\r' || byte == '\n') {
       put_back(unit);
@@ -62,9 +98,33 @@ void skip_delimited(connection& unit, int closing) {
   }
 }
 
-// Scans one value into scan.value, ending at its separator.
-void scan_value(connection& unit) {
-  scan.value.clear();
+// A record end ends the value; the advance past it must not refill the
+// buffer under a value that still lies there.
+void end_value_at_record_end(connection& unit, scanner_state& scan) {
+  put_back(unit);
+  bool line_end_buffered = *unit.rpos == '\n' || (unit.rpos + 1 < unit.rend && unit.rpos[1] == '\n');
+  if (!line_end_buffered) keep_value(scan);
+  record_advance(unit);
+}
+
+bool separator_pending(const scanner_state& scan) {
+  return value_empty(scan) && scan.repeat == 0 && scan.mode == value_mode::plain;
+}
+
+// The value's ordinary bytes, taken as one run from the buffer.
+bool take_run(connection& unit, scanner_state& scan) {
+  const unsigned char* first = unit.rpos - 1;
+  const unsigned char* after = unit.rpos;
+  while (after < unit.rend && ordinary[*after]) ++after;
+  unit.rpos = const_cast<unsigned char*>(after);
+  if (!extend_value(scan, first, after)) return false;
+  if (after == unit.rend) keep_value(scan);  // the next byte needs a refill
+  return true;
+}
+
+// Scans one value, ending at its separator.
+void scan_value(connection& unit, scanner_state& scan) {
+  clear_value(scan);
   scan.mode = value_mode::plain;
   scan.ended_by_record_end = false;
   for (;;) {
@@ -72,9 +132,8 @@ void scan_value(connection& unit) {
     switch (byte) {
       case '\r':
       case '\n':
-        put_back(unit);
-        record_advance(unit);
-        if (scan.value.empty() && scan.repeat == 0 && scan.mode == value_mode::plain) continue;
+        end_value_at_record_end(unit, scan);
+        if (separator_pending(scan)) continue;
         // The advance for this record is done, also when the value is a
         // repeated null: the statement's end must not skip another record.
         scan.ended_by_record_end = true;
@@ -82,56 +141,48 @@ void scan_value(connection& unit) {
         return;
       case ' ':
       case '\t':
-        if (scan.value.empty() && scan.repeat == 0 && scan.mode == value_mode::plain) continue;
+        if (separator_pending(scan)) continue;
         scan.last_separator = ' ';
         return;
       case ',':
-        if (scan.value.empty() && scan.repeat == 0 && scan.mode == value_mode::plain &&
-            scan.last_separator == ' ') {
+        if (separator_pending(scan) && scan.last_separator == ' ') {
           scan.last_separator = ',';
           continue;
         }
         scan.last_separator = ',';
         return;
-      case '/':
-        scan.last_separator = '/';
-        return;
+      case '/': scan.last_separator = '/'; return;
       case '*':
         if (scan.mode != value_mode::plain) break;
-        take_repeat_count();
+        take_repeat_count(scan);
         continue;
       case '\'':
       case '"':
       case '(':
-        if (scan.value.empty() && scan.mode == value_mode::plain) {
+        if (value_empty(scan) && scan.mode == value_mode::plain) {
           scan.mode = byte == '(' ? value_mode::parenthesized : value_mode::quoted;
           skip_delimited(unit, byte == '(' ? ')' : byte);
           continue;
         }
         break;
-      default: {
-        // The value's ordinary bytes are appended as one run from the buffer.
-        const unsigned char* first = unit.buffer.get() + unit.position - 1;
-        const unsigned char* stop = unit.buffer.get() + unit.end;
-        const unsigned char* after = first + 1;
-        while (after < stop && ordinary[*after]) ++after;
-        scan.value.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(after - first));
-        unit.position = static_cast<int>(after - unit.buffer.get());
+      default:
+        if (!take_run(unit, scan)) return;
         continue;
-      }
     }
-    scan.value.push_back(static_cast<char>(byte));
+    if (!take_run(unit, scan)) return;
   }
 }
 
 connection& start_items() {
   connection& unit = set_up_statement();
+  scanner_state& scan = scanner();
   if (!scan.started) {
     scan.started = true;
     scan.last_separator = ',';
     scan.repeat = 0;
     scan.mode = value_mode::plain;
     scan.ended_by_record_end = false;
+    clear_value(scan);
   }
   return unit;
 }
@@ -139,21 +190,30 @@ connection& start_items() {
 // Takes the next value for an item; false for a null value (item unchanged).
 bool next_value() {
   connection& unit = start_items();
+  scanner_state& scan = scanner();
   if (scan.repeat != 0) {
     if (scan.repeat > 0) --scan.repeat;
   } else {
     if (scan.last_separator == '/') return false;
-    scan_value(unit);
+    scan_value(unit, scan);
   }
-  if (scan.mode != value_mode::plain) raise_error(6504, statement_kind::read);
-  return !scan.value.empty();
+  if (scan.mode != value_mode::plain) raise(error_code::delimited_value);
+  return !value_empty(scan);
 }
 
+// A value longer than the scanner takes is refused with the error its text
+// gives so far, or as out of range for an integer and as no real number.
 template <class Item>
-int read_item(Item* item, int (*convert)(std::string_view, Item&)) {
+int read_item(Item* item, conversion_result (*convert)(const char*, const char*, Item&), error_code too_long) {
   return statement_call([&] {
+    if (!item) raise(error_code::invalid_file_name);
     if (!next_value()) return;
-    if (int error = convert(scan.value, *item)) raise_error(error, statement_kind::read);
+    scanner_state& scan = scanner();
+    Item value = *item;
+    error_code ec = convert(scan.first, scan.last, value).ec;
+    if (ec == error_code::none && scan.too_long) ec = too_long;
+    if (ec != error_code::none) raise(ec);
+    *item = value;
   });
 }
 
@@ -165,18 +225,18 @@ namespace listio {
 using namespace detail;
 
 int begin_read(std::int32_t unit, int catch_flags) {
-  scan.started = false;
-  return begin_statement(unit, true, catch_flags);
+  run().scanner.started = false;
+  return begin_statement(statement_kind::read, unit, catch_flags);
 }
 
-int read_integer(std::int32_t* item) { return read_item(item, convert_integer); }
+int read_integer(std::int32_t* item) { return read_item(item, convert_integer, error_code::integer_out_of_range); }
 
-int read_real(float* item) { return read_item(item, convert_real); }
+int read_real(float* item) { return read_item(item, convert_real, error_code::real_bad_text); }
 
 int end_read() {
   statement_call([] {
     connection& unit = start_items();
-    if (!scan.ended_by_record_end) record_advance(unit);
+    if (!run().scanner.ended_by_record_end) record_advance(unit);
   });
   return finish_statement();
 }

@@ -14,13 +14,13 @@ class record_output {
  public:
   using hand_function = void (*)(void* destination, const char* bytes, std::size_t length);
 
-  // `storage` is kept from statement to statement, so records are built
-  // without allocating once it has grown.
-  record_output(hand_function hand, void* destination, std::string& storage)
-      : hand_(hand), destination_(destination), storage_(storage) {
-    if (storage_.size() < initial_capacity) storage_.resize(initial_capacity);
-    data_ = storage_.data();
-    capacity_ = storage_.size();
+  record_output() { grow(initial_capacity); }
+
+  // Where the records of the statement go.
+  void direct_to(hand_function hand, void* destination) {
+    hand_ = hand;
+    destination_ = destination;
+    size_ = 0;
   }
 
   void put(const char* bytes, std::size_t length) {
@@ -30,6 +30,13 @@ class record_output {
   void put_blanks(std::size_t count) {
     char* at = room(count);
     if (count > 0) std::memset(at, ' ', count);
+  }
+  // Room for `length` characters written in place; returns where they go.
+  char* room(std::size_t length) {
+    if (capacity_ - size_ < length) grow(2 * (size_ + length));
+    char* at = data_ + size_;
+    size_ += length;
+    return at;
   }
   std::size_t size() const { return size_; }
 
@@ -44,23 +51,17 @@ class record_output {
  private:
   static constexpr std::size_t initial_capacity = 256;  // a list-directed record needs 80
 
-  char* room(std::size_t length) {
-    if (capacity_ - size_ < length) grow(size_ + length);
-    char* at = data_ + size_;
-    size_ += length;
-    return at;
-  }
   void grow(std::size_t needed) {
-    storage_.resize(2 * needed);
+    storage_.resize(needed);
     data_ = storage_.data();
     capacity_ = storage_.size();
   }
 
-  hand_function hand_;
-  void* destination_;
-  std::string& storage_;
-  char* data_;
-  std::size_t capacity_;
+  hand_function hand_ = nullptr;
+  void* destination_ = nullptr;
+  std::string storage_;  // kept from statement to statement
+  char* data_ = nullptr;
+  std::size_t capacity_ = 0;
   std::size_t size_ = 0;
 };
 

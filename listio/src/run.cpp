@@ -1,84 +1,53 @@
-// The run: floating-point set-up, the console and unit table, the trap
-// handler, and the end of the run that closes everything.
-#include <fenv.h>
-#include <signal.h>
-#include <unistd.h>
+// The run: process and floating-point set-up, the console and the unit
+// table, the trap, and the end of the run that closes everything.
+#include <cstdio>
+#include <exception>
+#include <new>
 
-#include <cerrno>
-#include <cstdlib>
-#include <string_view>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <fpu_control.h>
-#endif
-
-#include "console.h"
-#include "errors.h"
-#include "platform.h"
+#include "statement.h"
 #include "units.h"
 
 namespace listio::detail {
 namespace {
 
-bool ending = false;
-bool closing_failed = false;
+run_state the_run;
 
-void set_up_floating_point() {
-#if defined(__x86_64__) || defined(__i386__)
-  // 53-bit precision on the x87 unit; SSE arithmetic has it already.
-  fpu_control_t control;
-  _FPU_GETCW(control);
-  control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_DOUBLE);
-  _FPU_SETCW(control);
-#endif
-  fesetround(FE_TONEAREST);
-  feclearexcept(FE_ALL_EXCEPT);
-  feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-}
-
-// Runs in place of the faulting operation and never returns to it.
-void floating_point_trap(int, siginfo_t* info, void*) {
-  const char* message = "floating-point error: invalid";
-  int number = 6101;
-  switch (info->si_code) {
-    case FPE_FLTDIV:
-    case FPE_INTDIV:
-      message = "floating-point error: divide by zero";
-      number = 6103;
-      break;
-    case FPE_FLTOVF:
-      message = "floating-point error: overflow";
-      number = 6104;
-      break;
-    default:
-      break;
+// Reached from the hardware trap, in place of the faulting operation; never
+// returns to it and lets no exception out.
+void on_floating_point_trap(fp_exception exception) {
+  disable_floating_point_traps();
+  error_code code = error_code::math_invalid;
+  if (exception == fp_exception::divide_by_zero) code = error_code::math_divide_by_zero;
+  if (exception == fp_exception::overflow) code = error_code::math_overflow;
+  try {
+    report_math_fault(code);
+  } catch (...) {
+    exit_process(1);
   }
-  fedisableexcept(FE_ALL_EXCEPT);
-  raise_error(number, statement_kind::math, message);
-}
-
-void install_trap_handler() {
-  struct sigaction action {};
-  action.sa_sigaction = floating_point_trap;
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGFPE, &action, nullptr);
 }
 
 // A program that calls exit itself still gets its units closed.
 void end_run_at_exit() {
   listio::end_run();
-  if (closing_failed) _exit(1);
+  if (the_run.closing_failed) exit_process(1);
+}
+
+// What escapes the body of a program: reported, and the run ends.
+[[noreturn]] void end_after_exception(error_code code) {
+  statement_state& s = the_run.statement;
+  s = statement_state{};
+  decide(code);
+  exit_process(1);  // decide does not return for a general error
 }
 
 }  // namespace
 
-bool run_is_ending() { return ending; }
+run_state& run() { return the_run; }
 
-void end_process(int status) {
-  listio::end_run();
-  console_out().flush_quietly();
-  _exit(closing_failed ? 1 : status);
+void report_math_fault(error_code code) {
+  the_run.console.output.flush_quietly();
+  write_report(number_of(code), statement_kind::math, {}, math_message_text(code));
+  end_process(1);
 }
 
 }  // namespace listio::detail
@@ -88,34 +57,73 @@ namespace listio {
 using namespace detail;
 
 void start_run(int argc, char** argv) {
-  set_up_floating_point();
+  if (the_run.phase != run_phase::not_started) return;
+  the_run.phase = run_phase::running;
+  std::fflush(stdout);  // what the program printed before comes first
+  prepare_process();
+  set_floating_point_precision();
   start_console();
-  start_units(argc, argv);
-  install_trap_handler();
-  std::atexit(end_run_at_exit);
+  the_run.argument_count = argc;
+  the_run.arguments = argv;
+  the_run.next_argument = 1;
+  // Where the hardware cannot trap, the checked store of results alone
+  // raises the floating-point reports.
+  enable_floating_point_traps(on_floating_point_trap);
+  run_at_exit(end_run_at_exit);
 }
 
 void end_run() {
-  if (ending) return;
-  ending = true;
-  set_error_context(statement_kind::close, "");
-  closing_failed = !close_all_units();
+  if (the_run.phase != run_phase::running) return;
+  the_run.phase = run_phase::ending;
+  the_run.statement.kind = statement_kind::close;
+  close_all_units();
   try {
-    console_out().end_line();
-    console_out().flush();
-  } catch (const closing_failure&) {
-    closing_failed = true;
+    the_run.console.output.end_line();
+    the_run.console.output.flush();
+  } catch (const raised_condition& condition) {
+    report_closing_failure(condition.code, "CON");
   }
+  std::fflush(nullptr);
+  the_run.phase = run_phase::ended;
+}
+
+void raise_error(int number, statement_kind kind, const char* message) {
+  ensure_running();
+  auto code = static_cast<error_code>(number);
+  if (kind == statement_kind::math) report_math_fault(code);
+  statement_state& s = the_run.statement;
+  if (!message) {
+    s.kind = kind;
+    decide(code);  // returns only when the statement catches: its catcher takes over
+    throw raised_condition{code};
+  }
+  the_run.console.output.flush_quietly();
+  write_report(number, kind, s.link ? std::string_view(s.link->name) : std::string_view(), message);
+  end_process(1);
 }
 
 int run(int argc, char** argv, const std::function<int()>& body) {
   start_run(argc, argv);
-  end_process(body());
+  int status = 0;
+  try {
+    status = body();
+  } catch (const raised_condition& condition) {
+    end_after_exception(condition.code);
+  } catch (const std::bad_alloc&) {
+    end_after_exception(error_code::no_memory_for_unit);
+  } catch (...) {
+    end_after_exception(error_code::program_exception);
+  }
+  end_process(status);
 }
+
+}  // namespace listio
+
+namespace listio {
 
 int run(int argc, char** argv, const std::function<int()>& body, std::string_view usage) {
   if (argc == 2 && std::string_view(argv[1]) == "--help")
-    return write_fully(1, usage.data(), usage.size()) == 0 ? 0 : 1;
+    return detail::write_fully(detail::standard_output, usage.data(), usage.size()) == detail::os_error::none ? 0 : 1;
   return run(argc, argv, body);
 }
 

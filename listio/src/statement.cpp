@@ -1,56 +1,93 @@
 #include "statement.h"
 
-#include "console.h"
-#include "file_io.h"
 #include "units.h"
 
 namespace listio::detail {
 namespace {
 
-statement_state current;
+bool is_end_of_file(error_code code) {
+  return code == error_code::end_of_file || code == error_code::after_end_of_file;
+}
 
-statement_kind kind_of(const statement_state& s) { return s.is_read ? statement_kind::read : statement_kind::write; }
+std::string_view reported_name(const statement_state& s) {
+  if (s.kind == statement_kind::open || s.kind == statement_kind::close) return {s.opening, s.opening_length};
+  if (s.link) return s.link->name;
+  return {};
+}
+
+bool catches(const statement_state& s, error_code code) {
+  if (s.kind != statement_kind::read || run().phase != run_phase::running) return false;
+  return (s.catch_flags & catch_error) || (is_end_of_file(code) && (s.catch_flags & catch_end));
+}
 
 }  // namespace
 
-statement_state& statement() { return current; }
+void ensure_running() {
+  if (run().phase == run_phase::running) return;
+  if (run().phase == run_phase::not_started) return start_run(0, nullptr);
+  // The run has ended (a statement from an exit routine): nothing is
+  // connected any more.
+  const statement_state& s = run().statement;
+  write_report(number_of(error_code::unit_not_connected), s.kind, {},
+               message_text(number_of(error_code::unit_not_connected)));
+  exit_process(1);
+}
 
-int begin_statement(std::int32_t unit, bool is_read, int catch_flags) {
-  current = statement_state{};
-  current.is_read = is_read;
-  current.unit = unit;
-  set_error_context(kind_of(current), "");
+int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
+  statement_state& s = run().statement;
+  s.kind = kind;
+  ensure_running();
+  s.unit = unit;
+  s.catch_flags = 0;
+  s.status = 0;
+  s.link = nullptr;
+  bool is_read = kind == statement_kind::read;
   std::int32_t designator = is_read ? default_input_unit : default_output_unit;
   if (unit != designator && !unit_in_range(unit)) {
-    if (is_read && catch_flags == -1) return current.status = 6314;
-    raise_error(6314, kind_of(current));
+    if (is_read && catch_flags == -1) return s.status = number_of(error_code::unit_out_of_range);
+    return decide(error_code::unit_out_of_range);
   }
-  if (is_read) current.catch_flags = catch_flags;
+  if (is_read) s.catch_flags = catch_flags;
   return 0;
 }
 
+int decide(error_code code) {
+  statement_state& s = run().statement;
+  if (catches(s, code)) return is_end_of_file(code) ? -1 : number_of(code);
+  run().console.output.flush_quietly();  // console output reaches standard output first
+  std::int32_t number = number_of(code);
+  write_report(number, s.kind, reported_name(s), message_text(number));
+  end_process(1);
+}
+
 connection& set_up_statement() {
-  if (current.unit_connection) return *current.unit_connection;
-  connection& unit = statement_connection(current.unit, current.is_read);
-  set_error_context(kind_of(current), unit.name);
-  current.unit_connection = &unit;
-  if (unit.kind == connection_kind::file) {
-    if (unit.end_of_file) raise_error(6405, kind_of(current));
-    if (current.is_read) write_out(unit);
-    else if (!unit.writing) start_writing(unit);
-  } else if (current.is_read && unit.shared_console && unit.writing) {
-    console_out().end_line();
-    drop_input(unit);
-    unit.writing = false;
-  }
+  statement_state& s = run().statement;
+  if (s.link) return *s.link;
+  bool is_read = s.kind == statement_kind::read;
+  connection& unit = statement_connection(s.unit, is_read);
+  s.link = &unit;
+  unit.operations->prepare(unit, is_read);
   return unit;
 }
 
 int finish_statement() {
-  int status = current.status;
-  current.catch_flags = 0;
-  current.unit_connection = nullptr;
+  statement_state& s = run().statement;
+  int status = s.status;
+  s.catch_flags = 0;
+  s.link = nullptr;
   return status;
+}
+
+void report_closing_failure(error_code code, std::string_view unit_name) {
+  run().console.output.flush_quietly();
+  std::int32_t number = number_of(code);
+  write_report(number, statement_kind::close, unit_name, message_text(number));
+  run().closing_failed = true;
+}
+
+void end_process(int status) {
+  end_run();
+  exit_process(run().closing_failed ? 1 : status);
 }
 
 }  // namespace listio::detail

@@ -1,39 +1,55 @@
-// The statement in progress: its unit, catch flags and sticky status.
+// The statement layer: it frames every operation of the library, catches
+// the conditions raised below it, and decides whether a condition returns
+// to the program as the statement's status or is reported.
 #pragma once
 
 #include <cstdint>
+#include <new>
 
+#include "condition.h"
 #include "connection.h"
-#include "errors.h"
+#include "run_state.h"
 
 namespace listio::detail {
 
-struct statement_state {
-  bool is_read = false;
-  std::int32_t unit = 0;
-  int catch_flags = 0;  // only a read statement catches
-  int status = 0;       // once nonzero, every further call returns it
-  connection* unit_connection = nullptr;  // set when the statement is set up
-};
+// Starts the run with no command line when a program calls the library
+// before starting it.
+void ensure_running();
 
-statement_state& statement();
+// Starts a read or write statement on `unit`; returns the status (6314 is
+// returned only for a read with every catch flag).
+int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags);
 
-// Starts a statement of the given kind on `unit`; returns the status (6314
-// is returned only for a read with every catch flag).
-int begin_statement(std::int32_t unit, bool is_read, int catch_flags);
+// Decides about a condition raised in the statement in progress: returns
+// the status when the statement catches it; otherwise writes the report and
+// ends the run.
+int decide(error_code code);
 
 // Runs one call of the statement: nothing once a condition was caught, and a
 // caught condition becomes the sticky status.
 template <class Call>
 int statement_call(Call&& call) {
-  statement_state& s = statement();
+  statement_state& s = run().statement;
   if (s.status != 0) return s.status;
   try {
     call();
-  } catch (const caught_condition& caught) {
-    s.status = caught.status;
+  } catch (const raised_condition& condition) {
+    s.status = decide(condition.code);
+  } catch (const std::bad_alloc&) {
+    s.status = decide(error_code::no_memory_for_unit);
   }
   return s.status;
+}
+
+// An operation outside read and write statements (open, rewind, array
+// storage), framed the same way; nothing is caught.
+template <class Call>
+int operation_call(statement_kind kind, Call&& call) {
+  ensure_running();
+  statement_state& s = run().statement;
+  s = statement_state{};
+  s.kind = kind;
+  return statement_call(call);
 }
 
 // Looks the unit up and prepares it for the statement (done once per statement).
@@ -41,5 +57,15 @@ connection& set_up_statement();
 
 // Ends the statement: nothing is caught afterwards.
 int finish_statement();
+
+// Reports a failure while the run ends (the close kind, naming `unit_name`)
+// and notes it for the exit status.
+void report_closing_failure(error_code code, std::string_view unit_name);
+
+// Reports a floating-point fault (the math kind, never caught) and ends the run.
+[[noreturn]] void report_math_fault(error_code code);
+
+// Ends the run: closes every unit and exits with `status` (1 when closing failed).
+[[noreturn]] void end_process(int status);
 
 }  // namespace listio::detail

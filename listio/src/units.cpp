@@ -1,65 +1,55 @@
 #include "units.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "console.h"
-#include "errors.h"
-#include "file_io.h"
-#include "platform.h"
+#include "file_connection.h"
+#include "os_errors.h"
+#include "statement.h"
 
 namespace listio::detail {
 namespace {
 
-constexpr std::size_t max_name_length = 259;
 constexpr std::size_t max_typed_name = 260;
 
-struct slot {
-  bool used = false;
-  std::int32_t unit = 0;
-  std::unique_ptr<connection> link;
-};
-
-slot table[unit_slots];
-int argument_count = 0;
-char** arguments = nullptr;
-int next_argument = 1;
-
-slot* find_slot(std::int32_t unit) {
-  for (slot& s : table)
+unit_slot* find_slot(std::int32_t unit) {
+  for (unit_slot& s : run().units)
     if (s.used && s.unit == unit) return &s;
   return nullptr;
 }
 
-slot* free_slot() {
-  for (slot& s : table)
+unit_slot* free_slot() {
+  for (unit_slot& s : run().units)
     if (!s.used) return &s;
   return nullptr;
 }
 
-std::string trimmed(std::string_view name) {
+std::string_view trimmed(std::string_view name) {
   std::size_t first = name.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   std::size_t last = name.find_last_not_of(' ');
-  name = name.substr(first, last - first + 1);
-  return std::string(name.substr(0, max_name_length));
+  return name.substr(first, last - first + 1).substr(0, max_name_length);
 }
 
-bool names_console(const std::string& name) {
+// The name of the open statement in progress, copied into its state.
+void set_opening(std::string_view name) {
+  statement_state& s = run().statement;
+  s.opening_length = name.copy(s.opening, max_name_length);
+}
+
+std::string_view opening() { return {run().statement.opening, run().statement.opening_length}; }
+
+bool names_console(std::string_view name) {
   if (name.size() < 3) return false;
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   return upper(name[0]) == 'C' && upper(name[1]) == 'O' && upper(name[2]) == 'N' &&
          (name.size() == 3 || name[3] == '.');
 }
 
-// A line typed on standard input, without its line end.
-// The terminal's limit of 130 characters is for read statements: a typed
-// name may be longer, so the line is read as from redirected input.
+// A line typed on standard input, without its line end. The terminal's
+// limit of 130 characters is for read statements: a typed name may be
+// longer, so the line is read as from redirected input.
 std::string read_name_line() {
   connection& console = console_input();
   struct plain_reading {
@@ -78,96 +68,151 @@ std::string read_name_line() {
   return line;
 }
 
-// One argument per blank name, each used once; a blank argument still
-// leads to the prompt.
-std::string name_for_blank(std::int32_t unit) {
-  std::string name;
-  if (next_argument < argument_count) name = trimmed(arguments[next_argument++]);
-  if (name.empty()) console_out().end_line();  // the prompt starts on a line of its own
-  while (name.empty()) {
+// A blank name: the next unused command-line argument, else the prompt
+// until a name is typed (a blank argument still leads to the prompt).
+void resolve_blank_name(std::int32_t unit) {
+  run_state& r = run();
+  if (r.next_argument < r.argument_count) set_opening(trimmed(r.arguments[r.next_argument++]));
+  if (opening().empty()) r.console.output.end_line();  // the prompt starts on a line of its own
+  while (opening().empty()) {
     std::string prompt = "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
-    console_out().write_raw(prompt.data(), prompt.size());
-    name = trimmed(read_name_line());
-  }
-  return name;
-}
-
-int open_error_number(int error) {
-  switch (error) {
-    case EACCES: case EPERM: case EROFS: case ETXTBSY: return 6414;
-    case ENOENT: case ENOTDIR: return 6416;
-    case EMFILE: case ENFILE: return 6417;
-    case EINVAL: case ENAMETOOLONG: return 6412;
-    case ENOMEM: return 6700;
-    default: return 6415;
+    r.console.output.write_raw(prompt.data(), prompt.size());
+    set_opening(trimmed(read_name_line()));
   }
 }
 
-bool access_refused(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
+struct opened_file {
+  native_handle handle = -1;
+  bool created = false;
+  bool read_only = false;
+};
 
 // Opens for reading and writing, then reading only, then writing only; a
-// missing file is created. Returns the handle; `created` tells a new file.
-int open_file(const std::string& name, bool& created) {
-  const int common = O_CLOEXEC | O_NOCTTY;
-  created = false;
-  int handle = platform().open(name.c_str(), O_RDWR | common, 0);
-  if (handle < 0 && errno == ENOENT) {
-    handle = platform().open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | common, 0666);
-    if (handle >= 0) created = true;
-    else if (errno == EEXIST) handle = platform().open(name.c_str(), O_RDWR | common, 0);
+// missing file is created.
+opened_file open_file(const std::string& path) {
+  opened_file file;
+  os_error error = platform().open(path.c_str(), open_access::read_write, open_creation::existing, &file.handle);
+  if (error == os_error::not_found) {
+    error = platform().open(path.c_str(), open_access::read_write, open_creation::create_new, &file.handle);
+    file.created = error == os_error::none;
+    if (error == os_error::exists)
+      error = platform().open(path.c_str(), open_access::read_write, open_creation::existing, &file.handle);
   }
-  if (handle < 0 && access_refused(errno)) {
-    handle = platform().open(name.c_str(), O_RDONLY | common, 0);
-    if (handle < 0) handle = platform().open(name.c_str(), O_WRONLY | O_CREAT | common, 0666);
+  if (error == os_error::access_denied) {
+    error = platform().open(path.c_str(), open_access::read_only, open_creation::existing, &file.handle);
+    file.read_only = error == os_error::none;
+    if (error != os_error::none)
+      error = platform().open(path.c_str(), open_access::write_only, open_creation::create, &file.handle);
   }
-  if (handle < 0) raise_error(open_error_number(errno), statement_kind::open);
-  return handle;
+  if (error != os_error::none) raise(open_error(error));
+  return file;
 }
 
-void close_connection(slot& s) {
+// Reopens a file that cannot seek (a FIFO) for reading only: as its own
+// writer the program would never see its end.
+void read_only_if_unseekable(const std::string& path, opened_file& file, const file_identity& identity) {
+  if (identity.seekable || file.read_only || file.created) return;
+  platform().close(file.handle);
+  os_error error = platform().open(path.c_str(), open_access::read_only, open_creation::existing, &file.handle);
+  if (error != os_error::none) raise(open_error(error));
+  file.read_only = true;
+}
+
+// The slot already connected to the file with `identity`, if any.
+unit_slot* connected_slot(const file_identity& identity) {
+  for (unit_slot& s : run().units)
+    if (s.used && s.link->is_file && same_file(s.link->identity, identity)) return &s;
+  return nullptr;
+}
+
+void close_slot(unit_slot& s) {
   std::unique_ptr<connection> link = std::move(s.link);
   s.used = false;
-  if (link->kind != connection_kind::file) return;
-  set_error_context(statement_kind::close, link->name);
-  int handle = link->handle;
+  link->operations->close(*link);
+}
+
+// Closes the connection that an open statement replaces; a failure is
+// reported as closing that file.
+void close_replaced(unit_slot& own) {
+  statement_state& s = run().statement;
+  std::string opened(opening());
+  set_opening(own.link->name);
+  s.kind = statement_kind::close;
+  close_slot(own);
+  s.kind = statement_kind::open;
+  set_opening(opened);
+}
+
+void install(std::int32_t unit, std::unique_ptr<connection> link) {
+  unit_slot* s = free_slot();
+  s->used = true;
+  s->unit = unit;
+  s->link = std::move(link);
+}
+
+// Connects `unit` to the file named by the open statement; returns false
+// when the unit is already connected to that file and stays as it is.
+bool connect_file(std::int32_t unit, connection& link) {
+  std::string path(opening());
+  opened_file file = open_file(path);
+  file_identity identity;
+  if (platform().identify(file.handle, &identity) != os_error::none) {
+    platform().close(file.handle);
+    raise(error_code::open_failed);
+  }
+  if (unit_slot* s = connected_slot(identity)) {
+    platform().close(file.handle);
+    if (s->unit != unit) raise(error_code::file_connected_elsewhere);
+    return false;  // already connected to this file: keep its position
+  }
+  read_only_if_unseekable(path, file, identity);
+  link.name = std::move(path);
   try {
-    write_out(*link);
+    make_file_connection(link, file.handle, identity, file.created, file.read_only);
   } catch (...) {
-    platform().close(handle);
+    platform().close(file.handle);
     throw;
   }
-  if (platform().close(handle) < 0 && errno != EINTR) raise_error(6425, statement_kind::close);
+  return true;
+}
+
+void open_named(std::int32_t unit, const char* name, std::int32_t length) {
+  if (!name && length > 0) raise(error_code::invalid_file_name);
+  set_opening(trimmed(std::string_view(name ? name : "", length > 0 ? static_cast<std::size_t>(length) : 0)));
+  if (opening().empty()) resolve_blank_name(unit);
+  if (opening().find('\0') != std::string_view::npos) raise(error_code::invalid_file_name);
+
+  unit_slot* own = find_slot(unit);
+  if (!own && !free_slot()) raise(error_code::too_many_units);
+  auto link = std::make_unique<connection>();
+  if (names_console(opening())) make_console_connection(*link);
+  else if (!connect_file(unit, *link)) return;
+  if (own) close_replaced(*own);
+  install(unit, std::move(link));
 }
 
 }  // namespace
 
-void start_units(int argc, char** argv) {
-  argument_count = argc;
-  arguments = argv;
-  next_argument = 1;
-}
-
 connection& statement_connection(std::int32_t unit, bool for_read) {
   if (unit == default_input_unit) return console_input();
   if (unit == default_output_unit) return console_output_connection();
-  if (slot* s = find_slot(unit)) return *s->link;
+  if (unit_slot* s = find_slot(unit)) return *s->link;
   if (unit == 0) return for_read ? console_input() : console_output_connection();
   if (unit == 5) return console_input();
   if (unit == 6) return console_output_connection();
-  raise_error(6419, current_kind());
+  raise(error_code::unit_not_connected);
 }
 
-bool close_all_units() {
-  bool all_closed = true;
-  for (slot& s : table) {
+void close_all_units() {
+  for (unit_slot& s : run().units) {
     if (!s.used) continue;
+    std::string name = s.link->name;
     try {
-      close_connection(s);
-    } catch (const closing_failure&) {
-      all_closed = false;  // reported; the other files still get their output
+      close_slot(s);
+    } catch (const raised_condition& condition) {
+      report_closing_failure(condition.code, name);  // the other files still get their output
     }
   }
-  return all_closed;
 }
 
 }  // namespace listio::detail
@@ -177,83 +222,21 @@ namespace listio {
 using namespace detail;
 
 int open_unit(std::int32_t unit, const char* name, std::int32_t length) {
-  if (!unit_in_range(unit)) return 6314;
-  std::string_view given(name ? name : "", name && length > 0 ? static_cast<std::size_t>(length) : 0);
-  static std::string path;  // outlives the call: reports name it
-  path = trimmed(given);
-  set_error_context(statement_kind::open, path);
-  if (path.empty()) {
-    path = name_for_blank(unit);
-    set_error_context(statement_kind::open, path);
-  }
-  if (path.find('\0') != std::string::npos) raise_error(6412, statement_kind::open);
-
-  slot* own = find_slot(unit);
-  if (!own && !free_slot()) raise_error(6418, statement_kind::open);
-
-  std::unique_ptr<connection> link;
-  try {
-    link = std::make_unique<connection>();
-  } catch (const std::bad_alloc&) {
-    raise_error(6700, statement_kind::open);
-  }
-  if (names_console(path)) {
-    make_console_connection(*link);
-  } else {
-    bool created = false;
-    int handle = open_file(path, created);
-    struct stat status {};
-    if (platform().identify(handle, &status) < 0) {
-      platform().close(handle);
-      raise_error(6415, statement_kind::open);
-    }
-    for (slot& s : table) {
-      if (!s.used || s.link->kind != connection_kind::file) continue;
-      if (s.link->device != status.st_dev || s.link->inode != status.st_ino) continue;
-      platform().close(handle);
-      if (s.unit != unit) raise_error(6413, statement_kind::open);
-      return 0;  // already connected to this file: keep its position
-    }
-    link->kind = connection_kind::file;
-    link->name = path;
-    link->handle = handle;
-    link->device = status.st_dev;
-    link->inode = status.st_ino;
-    link->file_size = status.st_size;
-    link->writing = created;
-    link->capacity = file_buffer_size;
-    try {
-      link->buffer = std::make_unique<unsigned char[]>(file_buffer_size);
-    } catch (const std::bad_alloc&) {
-      platform().close(handle);
-      raise_error(6700, statement_kind::open);
-    }
-  }
-  if (own) {
-    close_connection(*own);
-    set_error_context(statement_kind::open, path);
-  }
-  slot* s = free_slot();
-  s->used = true;
-  s->unit = unit;
-  s->link = std::move(link);
-  return 0;
+  if (!unit_in_range(unit)) return number_of(error_code::unit_out_of_range);
+  return operation_call(statement_kind::open, [&] { open_named(unit, name, length); });
 }
 
 int rewind_unit(std::int32_t unit) {
-  set_error_context(statement_kind::rewind, "");
-  bool designator = unit == default_input_unit || unit == default_output_unit;
-  if (!designator && !unit_in_range(unit)) raise_error(6314, statement_kind::rewind);
-  slot* s = designator ? nullptr : find_slot(unit);
-  bool console = designator || (s ? s->link->kind == connection_kind::console : unit == 0 || unit == 5 || unit == 6);
-  if (console) {
-    set_error_context(statement_kind::rewind, "CON");
-    raise_error(6403, statement_kind::rewind);
-  }
-  if (!s) return 0;
-  set_error_context(statement_kind::rewind, s->link->name);
-  rewind_file(*s->link);
-  return 0;
+  return operation_call(statement_kind::rewind, [&] {
+    // A designator names the console only for the statement it is made for.
+    if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
+    unit_slot* s = find_slot(unit);
+    connection* link = s ? s->link.get() : nullptr;
+    if (!link && (unit == 0 || unit == 5 || unit == 6)) link = &console_input();
+    if (!link) return;  // not connected: nothing to do
+    run().statement.link = link;
+    link->operations->rewind(*link);
+  });
 }
 
 }  // namespace listio

@@ -1,32 +1,37 @@
-// Write statements: items are captured at each call and laid out into
-// records only when the statement ends.
+// Write statements. Each item is laid out as it arrives, into the one
+// record the statement holds; a record goes to the unit the moment it is
+// complete. The unit is looked up and prepared at the first item (or at the
+// end of a statement without items).
 #include <cstring>
-#include <string>
 
-#include "console.h"
-#include "file_io.h"
-#include "format.h"
-#include "list_output.h"
-#include "record_output.h"
 #include "statement.h"
-#include "write_items.h"
 
 namespace listio::detail {
 namespace {
 
-item_list items;
-bool formatted = false;
-compiled_format format;
-std::string record_storage;
+writer_state& writer() { return run().writer; }
 
 void hand_record(void* destination, const char* bytes, std::size_t length) {
   connection& unit = *static_cast<connection*>(destination);
-  if (unit.kind == connection_kind::file) {
-    put_file_record(unit, bytes, length);
-  } else {
-    unit.writing = true;
-    console_out().show_record(bytes, length);
+  unit.operations->put_record(unit, bytes, length);
+}
+
+record_output& start_items() {
+  writer_state& w = writer();
+  if (!w.started) {
+    connection& unit = set_up_statement();
+    w.record.direct_to(hand_record, &unit);
+    w.started = true;
   }
+  return w.record;
+}
+
+int begin(std::int32_t unit, bool formatted) {
+  writer_state& w = writer();
+  w.formatted = formatted;
+  w.started = false;
+  w.layout.start();
+  return begin_statement(statement_kind::write, unit, 0);
 }
 
 }  // namespace
@@ -36,40 +41,51 @@ namespace listio {
 
 using namespace detail;
 
-int begin_write(std::int32_t unit) {
-  items.clear();
-  formatted = false;
-  return begin_statement(unit, false, 0);
-}
+int begin_write(std::int32_t unit) { return begin(unit, false); }
 
 int begin_write(std::int32_t unit, const char* format_text, std::int32_t length) {
-  items.clear();
-  formatted = true;
-  std::size_t size = length < 0 ? std::strlen(format_text) : static_cast<std::size_t>(length);
-  compile_format(std::string_view(format_text, size), format);
-  return begin_statement(unit, false, 0);
+  int status = begin(unit, true);
+  if (status != 0) return status;
+  return statement_call([&] {
+    if (!format_text && length != 0) raise(error_code::invalid_file_name);
+    std::size_t size = length < 0 ? std::strlen(format_text) : static_cast<std::size_t>(length);
+    compile_format(std::string_view(format_text ? format_text : "", size), writer().format);
+    writer().runner.start(writer().format);
+  });
 }
 
 int write_text(const char* text, std::int32_t length) {
-  return statement_call([&] { items.add_text(text, length); });
+  return statement_call([&] {
+    if (!text && length > 0) raise(error_code::invalid_file_name);
+    record_output& out = start_items();
+    std::string_view characters(text ? text : "", length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (writer().formatted) writer().runner.other_item(out);
+    else writer().layout.text(out, characters);
+  });
 }
 
 int write_integer(std::int32_t value) {
-  return statement_call([&] { items.add_integer(value); });
+  return statement_call([&] {
+    record_output& out = start_items();
+    if (writer().formatted) writer().runner.integer(out, value);
+    else writer().layout.integer(out, value);
+  });
 }
 
 int write_real(float value) {
-  return statement_call([&] { items.add_real(value); });
+  return statement_call([&] {
+    record_output& out = start_items();
+    if (writer().formatted) writer().runner.other_item(out);
+    else writer().layout.real(out, value);
+  });
 }
 
 int end_write() {
-  statement_call([&] {
-    connection& unit = set_up_statement();
-    record_output out(hand_record, &unit, record_storage);
-    if (formatted) run_format(format, items, out);
-    else lay_out_list(items, out);
+  statement_call([] {
+    record_output& out = start_items();
+    if (writer().formatted) writer().runner.finish(out);
+    else writer().layout.finish(out);
   });
-  items.clear();
   return finish_statement();
 }
 

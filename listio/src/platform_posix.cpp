@@ -1,0 +1,184 @@
+// The platform on POSIX systems (Linux, macOS, the BSDs).
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfenv>
+#include <cstdlib>
+
+#include "platform.h"
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+#include <fpu_control.h>
+#endif
+
+namespace listio::detail {
+namespace {
+
+os_error from_errno(int error) {
+  switch (error) {
+    case 0: return os_error::none;
+    case EINTR: return os_error::interrupted;
+    case EACCES: case EPERM: case EROFS: case ETXTBSY: return os_error::access_denied;
+    case EAGAIN: return os_error::locked;
+    case ENOENT: case ENOTDIR: return os_error::not_found;
+    case EEXIST: return os_error::exists;
+    case EMFILE: case ENFILE: return os_error::too_many_files;
+    case EINVAL: case ENAMETOOLONG: return os_error::invalid_name;
+    case ENOMEM: return os_error::no_memory;
+    case ENOSPC: case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return os_error::no_space;
+    case EPIPE: return os_error::broken_pipe;
+    default: return os_error::other;
+  }
+}
+
+os_error open_file(const char* path, open_access access, open_creation creation, native_handle* handle) {
+  int flags = O_CLOEXEC | O_NOCTTY;
+  switch (access) {
+    case open_access::read_write: flags |= O_RDWR; break;
+    case open_access::read_only: flags |= O_RDONLY; break;
+    case open_access::write_only: flags |= O_WRONLY; break;
+  }
+  if (creation == open_creation::create) flags |= O_CREAT;
+  if (creation == open_creation::create_new) flags |= O_CREAT | O_EXCL;
+  int opened = ::open(path, flags, 0666);
+  if (opened < 0) return from_errno(errno);
+  *handle = opened;
+  return os_error::none;
+}
+
+os_error read_file(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
+  ssize_t n = ::read(handle, bytes, count);
+  if (n < 0) return from_errno(errno);
+  *done = static_cast<std::size_t>(n);
+  return os_error::none;
+}
+
+os_error write_file(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
+  ssize_t n = ::write(handle, bytes, count);
+  if (n < 0) return from_errno(errno);
+  *done = static_cast<std::size_t>(n);
+  return os_error::none;
+}
+
+os_error seek_file(native_handle handle, file_offset offset) {
+  if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return from_errno(errno);
+  return os_error::none;
+}
+
+os_error truncate_file(native_handle handle, file_offset size) {
+  if (::ftruncate(handle, static_cast<off_t>(size)) < 0) return from_errno(errno);
+  return os_error::none;
+}
+
+os_error close_file(native_handle handle) {
+  // After EINTR the descriptor is gone on Linux: there is nothing to retry.
+  if (::close(handle) < 0 && errno != EINTR) return from_errno(errno);
+  return os_error::none;
+}
+
+bool is_terminal(native_handle handle) { return ::isatty(handle) == 1; }
+
+os_error identify_file(native_handle handle, file_identity* identity) {
+  struct stat status {};
+  if (::fstat(handle, &status) < 0) return from_errno(errno);
+  identity->volume = static_cast<std::uint64_t>(status.st_dev);
+  identity->index = static_cast<std::uint64_t>(status.st_ino);
+  identity->size = static_cast<file_offset>(status.st_size);
+  identity->seekable = !S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode);
+  identity->regular = S_ISREG(status.st_mode);
+  if (S_ISDIR(status.st_mode)) return os_error::other;
+  return os_error::none;
+}
+
+// A closed standard stream gets the null device in the direction that the
+// stream does not use, so that it goes on acting as closed.
+void occupy_if_closed(native_handle handle, int flags) {
+  if (::fcntl(handle, F_GETFD) >= 0 || errno != EBADF) return;
+  int opened = ::open("/dev/null", flags | O_NOCTTY);
+  if (opened >= 0 && opened != handle) {
+    ::dup2(opened, handle);
+    ::close(opened);
+  }
+}
+
+fp_trap_function trap_function = nullptr;
+
+void on_floating_point_signal(int, siginfo_t* info, void*) {
+  if (info->si_code <= 0) return;  // sent by a process, not by the hardware
+  fp_exception exception = fp_exception::invalid;
+  if (info->si_code == FPE_FLTDIV || info->si_code == FPE_INTDIV) exception = fp_exception::divide_by_zero;
+  if (info->si_code == FPE_FLTOVF) exception = fp_exception::overflow;
+  trap_function(exception);
+}
+
+constexpr int trapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+}  // namespace
+
+const platform_calls& system_platform() {
+  static constexpr platform_calls calls{open_file,     read_file,  write_file,  seek_file,
+                                        truncate_file, close_file, is_terminal, identify_file};
+  return calls;
+}
+
+void prepare_process() {
+  occupy_if_closed(standard_input, O_WRONLY);
+  occupy_if_closed(standard_output, O_RDONLY);
+  occupy_if_closed(standard_error, O_RDONLY);
+  ::signal(SIGPIPE, SIG_IGN);
+#ifdef SIGXFSZ
+  ::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+void set_floating_point_precision() {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
+  // 53-bit precision on the x87 unit; SSE arithmetic has it already.
+  fpu_control_t control;
+  _FPU_GETCW(control);
+  control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_DOUBLE);
+  _FPU_SETCW(control);
+#endif
+  std::fesetround(FE_TONEAREST);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+bool enable_floating_point_traps(fp_trap_function trap) {
+#if defined(__GLIBC__)
+  trap_function = trap;
+  struct sigaction action {};
+  action.sa_sigaction = on_floating_point_signal;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  if (::sigaction(SIGFPE, &action, nullptr) < 0) return false;
+  // feenableexcept answers -1 where the hardware cannot trap (most ARM cores).
+  if (::feenableexcept(trapped) < 0) return false;
+  return (::fegetexcept() & trapped) == trapped;
+#else
+  (void)trap;
+  return false;  // no portable way to unmask: results are checked instead
+#endif
+}
+
+void disable_floating_point_traps() {
+#if defined(__GLIBC__)
+  ::fedisableexcept(FE_ALL_EXCEPT);
+#endif
+}
+
+void run_at_exit(void (*routine)()) { std::atexit(routine); }
+
+void exit_process(int status) { ::_exit(status); }
+
+}  // namespace listio::detail
+
+#endif  // _WIN32
