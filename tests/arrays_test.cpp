@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
+#include "error_list.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/arrays.h"

@@ -35,15 +35,22 @@ using listio::detail::system_platform;
 
 void say(const std::string& text) { listio::write(default_output_unit, text); }
 
+using listio::detail::file_identity;
+using listio::detail::file_offset;
+using listio::detail::native_handle;
+using listio::detail::open_access;
+using listio::detail::open_creation;
+using listio::detail::os_error;
+
 // Fault settings, set in the child before the fault is put in.
-int fault_errno = 0;
+os_error fault = os_error::none;
 int calls_before_fault = 0;  // calls that go through before the fault starts
-std::vector<int> open_errors;  // errno of each failing open, in call order
+std::vector<os_error> open_errors;  // of each failing open, in call order
 std::size_t open_call = 0;
 
-int open_failing(const char* path, int flags, mode_t mode);
+os_error open_failing(const char* path, open_access access, open_creation creation, native_handle* handle);
 
-void fail_opens(std::vector<int> errors) {
+void fail_opens(std::vector<os_error> errors) {
   open_errors = std::move(errors);
   open_call = 0;
   platform().open = open_failing;
@@ -60,84 +67,66 @@ bool faulty(int handle) {
 }
 
 // Each open attempt leaves its access mode on standard output.
-int open_failing(const char* path, int flags, mode_t mode) {
-  int access = flags & O_ACCMODE;
-  const char* note = access == O_RDWR ? "rw " : access == O_RDONLY ? "ro " : "wo ";
+os_error open_failing(const char* path, open_access access, open_creation creation, native_handle* handle) {
+  const char* note = access == open_access::read_write ? "rw " : access == open_access::read_only ? "ro " : "wo ";
   ssize_t written = ::write(1, note, 3);
   (void)written;
-  if (open_call < open_errors.size()) {
-    errno = open_errors[open_call++];
-    return -1;
-  }
-  return system_platform().open(path, flags, mode);
+  if (open_call < open_errors.size()) return open_errors[open_call++];
+  return system_platform().open(path, access, creation, handle);
 }
 
 // Opens of names starting with "x" give handles whose writes fail.
-int open_marking(const char* path, int flags, mode_t mode) {
-  int handle = system_platform().open(path, flags, mode);
-  if (handle >= 0 && path[0] == 'x') faulty_handles[faulty_count++] = handle;
-  return handle;
+os_error open_marking(const char* path, open_access access, open_creation creation, native_handle* handle) {
+  os_error error = system_platform().open(path, access, creation, handle);
+  if (error == os_error::none && path[0] == 'x') faulty_handles[faulty_count++] = *handle;
+  return error;
 }
 
-ssize_t write_failing(int handle, const void* bytes, size_t count) {
-  if (standard_stream(handle)) return system_platform().write(handle, bytes, count);
-  errno = fault_errno;
-  return -1;
+os_error write_failing(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
+  if (standard_stream(handle)) return system_platform().write(handle, bytes, count, done);
+  return fault;
 }
 
-ssize_t write_failing_marked(int handle, const void* bytes, size_t count) {
-  if (!faulty(handle)) return system_platform().write(handle, bytes, count);
-  errno = ENOSPC;
-  return -1;
+os_error write_failing_marked(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
+  if (!faulty(handle)) return system_platform().write(handle, bytes, count, done);
+  return os_error::no_space;
 }
 
-ssize_t read_failing_later(int handle, void* bytes, size_t count) {
-  if (standard_stream(handle) || calls_before_fault-- > 0) return system_platform().read(handle, bytes, count);
-  errno = EIO;
-  return -1;
+os_error read_failing_later(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
+  if (standard_stream(handle) || calls_before_fault-- > 0) return system_platform().read(handle, bytes, count, done);
+  return os_error::other;
 }
 
-off_t seek_failing(int handle, off_t offset, int whence) {
-  if (standard_stream(handle)) return system_platform().seek(handle, offset, whence);
-  errno = EIO;
-  return -1;
+os_error seek_failing(native_handle handle, file_offset offset) {
+  if (standard_stream(handle)) return system_platform().seek(handle, offset);
+  return os_error::other;
 }
 
-int truncate_failing(int, off_t) {
-  errno = fault_errno;
-  return -1;
-}
+os_error truncate_failing(native_handle, file_offset) { return fault; }
 
-int close_failing(int handle) {
+os_error close_failing(native_handle handle) {
   if (standard_stream(handle)) return system_platform().close(handle);
-  errno = EIO;
-  return -1;
+  return os_error::other;
 }
 
-int identify_failing(int, struct stat*) {
-  errno = EIO;
-  return -1;
-}
+os_error identify_failing(native_handle, file_identity*) { return os_error::other; }
 
-int never_terminal(int) {
-  errno = ENOTTY;
-  return 0;
-}
+bool never_terminal(native_handle) { return false; }
 
 TEST(OpenFaults, EachErrorClassHasItsNumber) {
   struct row {
-    std::vector<int> errors;  // of the attempts in order
+    std::vector<os_error> errors;  // of the attempts in order
     int number;
     const char* message;
   };
   const row rows[] = {
-      {{EACCES, EACCES, EACCES}, 6414, "access to the file denied"},
-      {{EACCES, EACCES, EIO}, 6415, "file cannot be opened"},  // the last attempt decides
-      {{ENOENT, ENOENT, ENOENT}, 6416, "no such file or directory"},
-      {{EMFILE, EMFILE, EMFILE}, 6417, "too many open files"},
-      {{EINVAL, EINVAL, EINVAL}, 6412, "invalid file name or argument"},
-      {{ENOMEM, ENOMEM, ENOMEM}, 6700, "no memory for the unit"},
-      {{EIO, EIO, EIO}, 6415, "file cannot be opened"},
+      {{os_error::access_denied, os_error::access_denied, os_error::access_denied}, 6414, "access to the file denied"},
+      {{os_error::access_denied, os_error::access_denied, os_error::other}, 6415, "file cannot be opened"},  // the last attempt decides
+      {{os_error::not_found, os_error::not_found, os_error::not_found}, 6416, "no such file or directory"},
+      {{os_error::too_many_files, os_error::too_many_files, os_error::too_many_files}, 6417, "too many open files"},
+      {{os_error::invalid_name, os_error::invalid_name, os_error::invalid_name}, 6412, "invalid file name or argument"},
+      {{os_error::no_memory, os_error::no_memory, os_error::no_memory}, 6700, "no memory for the unit"},
+      {{os_error::other, os_error::other, os_error::other}, 6415, "file cannot be opened"},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.number);
@@ -151,7 +140,7 @@ TEST(OpenFaults, EachErrorClassHasItsNumber) {
     });
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, unit_report(c.number, "OPEN", "ulaz.dat", c.message)) << show(r.err);
-    if (c.errors[0] == EACCES) {
+    if (c.errors[0] == os_error::access_denied) {
       EXPECT_EQ(r.out, "rw ro wo ");  // both retries were made
     }
   }
@@ -162,11 +151,11 @@ TEST(OpenFaults, RefusedReadingAndWritingFallsBackToOneDirection) {
   o.files["ulaz.dat"] = "5\n";
   o.files["prost.dat"] = "stari\r\n";
   result r = run_body(o, [] {
-    fail_opens({EACCES});
+    fail_opens({os_error::access_denied});
     listio::open(10, "ulaz.dat");  // read only
     std::int32_t value = 0;
     listio::read(10, 0, value);
-    fail_opens({EACCES, EACCES});
+    fail_opens({os_error::access_denied, os_error::access_denied});
     listio::open(20, "prost.dat");  // write only
     listio::write(20, "novi");
     say(number(value));
@@ -192,21 +181,21 @@ TEST(OpenFaults, IdentifyingTheFileFails) {
 // when the buffer is written out at the end of the run.
 TEST(WriteFaults, EachErrorClassHasItsNumber) {
   struct row {
-    int error;
+    os_error error;
     int number;
     const char* message;
   };
   const row rows[] = {
-      {ENOSPC, 6422, "no space left on the device"},
-      {EACCES, 6421, "writing the file denied"},
-      {EIO, 6423, "writing the file failed"},
+      {os_error::no_space, 6422, "no space left on the device"},
+      {os_error::access_denied, 6421, "writing the file denied"},
+      {os_error::other, 6423, "writing the file failed"},
   };
   for (const row& c : rows) {
     for (int records : {20, 1}) {
       SCOPED_TRACE(number(c.number) + " after " + number(records) + " records");
       result r = run_body({}, [&] {
         listio::open(20, "prost.dat");
-        fault_errno = c.error;
+        fault = c.error;
         platform().write = write_failing;
         for (int i = 0; i < records; ++i) listio::write(20, std::string(50, 'a'));
         say("kraj");
@@ -286,14 +275,14 @@ TEST(SeekFaults, RewindAndTheCutAfterAPartialRead) {
 
 TEST(TruncateFaults, TheCutAtTheFirstWriteFails) {
   struct row {
-    int error;
+    os_error error;
     int number;
     const char* message;
   };
   const row rows[] = {
-      {EACCES, 6421, "writing the file denied"},
-      {ENOSPC, 6422, "no space left on the device"},
-      {EIO, 6423, "writing the file failed"},
+      {os_error::access_denied, 6421, "writing the file denied"},
+      {os_error::no_space, 6422, "no space left on the device"},
+      {os_error::other, 6423, "writing the file failed"},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.number);
@@ -301,7 +290,7 @@ TEST(TruncateFaults, TheCutAtTheFirstWriteFails) {
     o.files["ulaz.dat"] = "stari\r\n";
     result r = run_body(o, [&] {
       listio::open(10, "ulaz.dat");
-      fault_errno = c.error;
+      fault = c.error;
       platform().truncate = truncate_failing;
       listio::write(10, "novo");
       return 0;
@@ -311,24 +300,36 @@ TEST(TruncateFaults, TheCutAtTheFirstWriteFails) {
   }
 }
 
-// Nothing follows the position: a new file, or one read to its end.
-TEST(TruncateFaults, NoCutWhenTheFileEndsAtThePosition) {
-  options o;
-  o.files["ulaz.dat"] = "1\n";
-  result r = run_body(o, [] {
-    fault_errno = EIO;
+// A new file is not cut; an existing one is cut at the first write, also
+// when it grew after it was opened.
+TEST(TruncateFaults, NoCutOfANewFile) {
+  result r = run_body({}, [] {
+    fault = os_error::other;
     platform().truncate = truncate_failing;
-    listio::open(10, "ulaz.dat");
     listio::open(20, "novi.dat");
-    std::int32_t value = 0;
-    listio::read(10, 0, value);
-    listio::write(10, "novo");
     listio::write(20, "novo");
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.files["ulaz.dat"], "1\n novo\r\n");
   EXPECT_EQ(r.files["novi.dat"], " novo\r\n");
+}
+
+TEST(TruncateFaults, TheCutDiscardsWhatArrivedAfterTheOpen) {
+  options o;
+  o.files["ulaz.dat"] = "1\n";
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t value = 0;
+    listio::read(10, 0, value);
+    int other = ::open("ulaz.dat", O_WRONLY | O_APPEND);
+    ssize_t written = ::write(other, "appended later\n", 15);
+    (void)written;
+    ::close(other);
+    listio::write(10, "novo");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.files["ulaz.dat"], "1\n novo\r\n");
 }
 
 TEST(CloseFaults, ClosingFailsAtTheEnd) {

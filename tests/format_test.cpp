@@ -10,20 +10,13 @@
 
 #include "format.h"
 #include "record_output.h"
-#include "write_items.h"
+#include "condition.h"
 
 namespace {
 
 using namespace listio::detail;
 using namespace std::string_view_literals;
 
-struct raised {
-  int number;
-};
-
-void throw_raised(int number) { throw raised{number}; }
-
-// Each finished record followed by "\n".
 void collect(void* destination, const char* bytes, std::size_t length) {
   auto& text = *static_cast<std::string*>(destination);
   text.append(bytes, length);
@@ -116,25 +109,22 @@ const std::vector<format_case> cases = {
 TEST(Format, RunsAgainstItems) {
   for (const format_case& c : cases) {
     SCOPED_TRACE("format " + c.format);
-    item_list items;
-    for (const item& i : c.items) {
-      if (auto* n = std::get_if<std::int32_t>(&i)) items.add_integer(*n);
-      else if (auto* r = std::get_if<float>(&i)) items.add_real(*r);
-      else {
-        std::string_view t = std::get<std::string_view>(i);
-        items.add_text(t.data(), static_cast<std::int32_t>(t.size()));
-      }
-    }
     compiled_format format;
     compile_format(c.format, format);
     std::string output;
-    std::string record;
-    record_output out(collect, &output, record);
+    record_output out;
+    out.direct_to(collect, &output);
+    format_runner runner;
+    runner.start(format);
     int number = 0;
     try {
-      run_format(format, items, out, throw_raised);
-    } catch (const raised& r) {
-      number = r.number;
+      for (const item& i : c.items) {
+        if (auto* n = std::get_if<std::int32_t>(&i)) runner.integer(out, *n);
+        else runner.other_item(out);
+      }
+      runner.finish(out);
+    } catch (const listio::detail::raised_condition& r) {
+      number = static_cast<int>(r.code);
       output += out.placed();
     }
     EXPECT_EQ(number, c.raised);

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
+#include "error_list.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/io.h"
@@ -120,22 +120,21 @@ TEST(FormattedWrite, FormatLength) {
   }
 }
 
-// The fault of a format is raised by end_write, when the running format
-// reaches it: begin_write and the item calls return 0.
+// The fault of a format is raised when the running format reaches it, at
+// the first item: begin_write returns 0.
 TEST(FormattedWrite, FaultIsRaisedWhenTheStatementRuns) {
   options o;
   o.files["prost.dat"] = "old\r\n";
   result r = run_body(o, [] {
     listio::open(20, "prost.dat");
     int begun = listio::begin_write(20, "I4", -1);
-    int item = listio::write_integer(5);
-    put(1, "begun " + std::to_string(begun) + " " + std::to_string(item));
-    listio::end_write();
+    put(1, "begun " + std::to_string(begun));
+    listio::write_integer(5);
     put(1, " not reached");
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(show(r.out), show("begun 0 0"));
+  EXPECT_EQ(show(r.out), show("begun 0"));
   EXPECT_EQ(show(r.err), show(report(6981, "prost.dat")));
   // The statement prepared its unit before the format ran: the first write
   // statement on the file cut it.
@@ -171,9 +170,9 @@ TEST(FormattedWrite, FaultAfterALiteralLeavesOnlyTheEndedRecords) {
 // when the buffer fills and at the end of the run, never per record.
 TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
   result r = run_body({}, [] {
-    listio::detail::platform().write = [](int handle, const void* bytes, size_t count) -> ssize_t {
+    listio::detail::platform().write = [](int handle, const void* bytes, std::size_t count, std::size_t* done) {
       if (handle > 2) put(2, "write " + std::to_string(count) + "\n");
-      return listio::detail::system_platform().write(handle, bytes, count);
+      return listio::detail::system_platform().write(handle, bytes, count, done);
     };
     listio::open(20, "prost.dat");
     for (std::int32_t k = 1; k <= 200; ++k) {

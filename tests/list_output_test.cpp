@@ -15,11 +15,10 @@
 
 #include "harness/expect.h"
 #include "harness/harness.h"
-#include "list_output.h"
+#include "list_layout.h"
 #include "listio/io.h"
 #include "platform.h"
 #include "record_output.h"
-#include "write_items.h"
 
 namespace {
 
@@ -30,8 +29,7 @@ using harness::run_body;
 using harness::show;
 using harness::stream;
 using harness::stream_name;
-using listio::detail::item_list;
-using listio::detail::lay_out_list;
+using listio::detail::list_layout;
 using listio::detail::record_output;
 
 // A text item passed with a negative length.
@@ -54,17 +52,18 @@ void collect(void* destination, const char* bytes, std::size_t length) {
 }
 
 records lay_out(const std::vector<item>& list) {
-  item_list items;
-  for (const item& i : list) {
-    if (auto* n = std::get_if<std::int32_t>(&i)) items.add_integer(*n);
-    else if (auto* r = std::get_if<float>(&i)) items.add_real(*r);
-    else if (auto* t = std::get_if<std::string>(&i)) items.add_text(t->data(), static_cast<std::int32_t>(t->size()));
-    else items.add_text("xyz", std::get<negative_text>(i).length);
-  }
   records out;
-  std::string storage;
-  record_output output(collect, &out, storage);
-  lay_out_list(items, output);
+  record_output output;
+  output.direct_to(collect, &out);
+  list_layout layout;
+  layout.start();
+  for (const item& i : list) {
+    if (auto* n = std::get_if<std::int32_t>(&i)) layout.integer(output, *n);
+    else if (auto* r = std::get_if<float>(&i)) layout.real(output, *r);
+    else if (auto* t = std::get_if<std::string>(&i)) layout.text(output, *t);
+    else layout.text(output, "");  // a negative length counts as none
+  }
+  layout.finish(output);
   return out;
 }
 
@@ -352,9 +351,9 @@ TEST(ListFile, RecordsKeepTheLeadingBlankAndEndWithCrLf) {
   EXPECT_EQ(r.files["out.dat"], expected) << show(r.files["out.dat"]);
 }
 
-// Items are captured at their calls, and the unit is reached only by the end
-// of the statement: an existing file is still untouched while items come in.
-TEST(ListStatement, ItemsAreCapturedAndLaidOutAtTheEnd) {
+// Each item is placed at its call: the unit is set up (an existing file cut)
+// by the first item, and changing a text after its call changes nothing.
+TEST(ListStatement, ItemsArePlacedAtTheirCalls) {
   options o;
   o.files["old.dat"] = "old\r\n";
   result r = run_body(o, [] {
@@ -368,7 +367,7 @@ TEST(ListStatement, ItemsAreCapturedAndLaidOutAtTheEnd) {
     int fd = ::open("old.dat", O_RDONLY);
     ssize_t n = ::read(fd, seen, sizeof seen);
     ::close(fd);
-    if (std::string_view(seen, n > 0 ? static_cast<std::size_t>(n) : 0) != "old\r\n") return 10;
+    if (n != 0) return 10;  // cut by the first item, the record still in the buffer
     return listio::end_write();
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
@@ -379,12 +378,9 @@ TEST(ListStatement, ItemsAreCapturedAndLaidOutAtTheEnd) {
 // A record the console cannot take ends the run in the middle of the
 // statement: the records before it have been shown, the ones after it never
 // are, and the end of the run still ends the open line.
-ssize_t refuse_records_with_z(int handle, const void* bytes, size_t count) {
-  if (handle == 1 && std::memchr(bytes, 'Z', count) != nullptr) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return listio::detail::system_platform().write(handle, bytes, count);
+listio::detail::os_error refuse_records_with_z(int handle, const void* bytes, std::size_t count, std::size_t* done) {
+  if (handle == 1 && std::memchr(bytes, 'Z', count) != nullptr) return listio::detail::os_error::no_space;
+  return listio::detail::system_platform().write(handle, bytes, count, done);
 }
 
 TEST(ListStatement, FailureInTheMiddleEndsTheRunAfterTheRecordsShown) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
+#include "error_list.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 

@@ -113,19 +113,15 @@ void console_output::write_raw(const char* bytes, std::size_t length) {
 }
 
 void console_output::flush() {
-  if (failed_) {
-    pending_.clear();
-    return;
-  }
   os_error error = write_fully(standard_output, pending_.data(), pending_.size());
   pending_.clear();  // what could not be written is lost; do not retry it forever
-  if (error == os_error::none) return;
-  failed_ = true;
+  if (error == os_error::none || failed_) return;
+  failed_ = true;  // reported once, by the statement that wrote
   raise(write_error(error));
 }
 
 void console_output::flush_quietly() {
-  if (!failed_) write_fully(standard_output, pending_.data(), pending_.size());
+  write_fully(standard_output, pending_.data(), pending_.size());
   pending_.clear();
 }
 

@@ -24,8 +24,8 @@ class console_output {
   // Bytes that bypass line control (the file-name prompt).
   void write_raw(const char* bytes, std::size_t length);
 
-  // Hands collected bytes to standard output; raises a write failure, once:
-  // after a failure, console output is dropped.
+  // Hands collected bytes to standard output; raises a write failure, but
+  // only the first: one failure of the console is reported once.
   void flush();
   // The same when nothing may be raised (before a report).
   void flush_quietly();
