@@ -6,6 +6,7 @@
 
 #include "count_records.h"
 #include "listio/arrays.h"
+#include "listio/real_store.h"
 #include "listio/statements.h"
 
 namespace {
@@ -63,12 +64,11 @@ void report(const char* text, const points& searched, extreme wanted, const poin
 }
 
 // Formed in double precision and rounded once when stored; a distance
-// beyond the 4-byte range traps here.
+// beyond the 4-byte range ends the run with the overflow report.
 float distance(float x, float y) {
   double dx = x;
   double dy = y;
-  volatile float rounded = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-  return rounded;
+  return listio::store_real(std::sqrt(dx * dx + dy * dy));
 }
 
 int pointscan() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "count_records.h"
+#include "listio/real_store.h"
 #include "listio/statements.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr float gravity = 9.81f;
 // rounded to a 4-byte real.
 float pressure(float density, float height) {
   double product = static_cast<double>(density) * static_cast<double>(height);
-  return static_cast<float>(product * static_cast<double>(gravity));
+  return listio::store_real(product * static_cast<double>(gravity));
 }
 
 int pritisak() {
