@@ -2,18 +2,17 @@
 
 #include "condition.h"
 #include "os_errors.h"
-#include "run_state.h"
 
 namespace listio::detail {
 namespace {
 
 // Redirected output is handed over in blocks of this size.
-constexpr std::size_t block_size = 64 * 1024;
+constexpr std::size_t block_size = std::size_t{64} * 1024;
 constexpr unsigned char ctrl_z = 26;
 // A terminal line holds at most this many characters before its CR LF.
 constexpr std::size_t terminal_line_limit = 130;
 
-console_output& output() { return run().console.output; }
+console_output& output() { return the_console().output; }
 
 // A terminal delivers one line per read, ended by LF. Returns the count of
 // bytes to use: 0 for a line ending in Ctrl-Z, the end of console input.
@@ -126,7 +125,7 @@ void console_output::flush_quietly() {
 }
 
 void start_console() {
-  console_state& console = run().console;
+  console_state& console = the_console();
   bool input_terminal = platform().is_terminal(standard_input);
   bool output_terminal = platform().is_terminal(standard_output);
   console.shared = input_terminal && output_terminal;
@@ -135,13 +134,13 @@ void start_console() {
   set_up_console(console.output_connection, input_terminal, console.shared);
 }
 
-connection& console_input() { return run().console.input; }
+connection& console_input() { return the_console().input; }
 
 connection& console_output_connection() {
-  console_state& console = run().console;
+  console_state& console = the_console();
   return console.shared ? console.input : console.output_connection;
 }
 
-void make_console_connection(connection& unit) { set_up_console(unit, run().console.input.reads_terminal, true); }
+void make_console_connection(connection& unit) { set_up_console(unit, the_console().input.reads_terminal, true); }
 
 }  // namespace listio::detail

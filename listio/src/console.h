@@ -38,6 +38,16 @@ class console_output {
   std::string pending_;  // bytes not yet handed to standard output
 };
 
+struct console_state {
+  console_output output;
+  connection input;              // read statements; also writes when shared
+  connection output_connection;  // write statements when not shared
+  bool shared = false;           // standard input and output are both terminals
+};
+
+// The run's console.
+console_state& the_console();
+
 // Builds the console connections: one shared connection when standard input
 // and standard output are both terminals, otherwise one for each.
 void start_console();

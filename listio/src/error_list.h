@@ -67,7 +67,7 @@ namespace listio::detail {
 
 enum class error_code : std::int32_t {
   none = 0,
-#define LISTIO_ERROR_ENUM(number, name, text) name = number,
+#define LISTIO_ERROR_ENUM(number, name, text) name = (number),
   LISTIO_ERRORS(LISTIO_ERROR_ENUM) LISTIO_MATH_ERRORS(LISTIO_ERROR_ENUM)
 #undef LISTIO_ERROR_ENUM
 };

@@ -19,11 +19,11 @@ void put_integer(record_output& out, std::int32_t value, std::int32_t width, std
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0) magnitude = 0u - magnitude;
   while (magnitude != 0) {
-    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
     magnitude /= 10;
   }
   std::size_t zeros = static_cast<std::size_t>(min_digits) > count ? static_cast<std::size_t>(min_digits) - count : 0;
-  std::size_t length = zeros + count + (value < 0 ? 1 : 0);
+  std::size_t length = zeros + count + (value < 0 ? 1u : 0u);
   auto columns = static_cast<std::size_t>(width);
   if (length > columns) {
     std::memset(out.room(columns), '*', columns);

@@ -17,7 +17,7 @@ scanner_state& scanner() { return run().scanner; }
 constexpr auto ordinary = [] {
   std::array<bool, 256> table{};
   table.fill(true);
-  for (unsigned char c : {'\r', '\n', ' ', '\t', ',', '/', '*', '\'', '"', '('}) table[c] = false;
+  for (char c : {'\r', '\n', ' ', '\t', ',', '/', '*', '\'', '"', '('}) table[static_cast<unsigned char>(c)] = false;
   return table;
 }();
 

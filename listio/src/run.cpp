@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "statement.h"
 #include "units.h"
@@ -26,6 +27,20 @@ void on_floating_point_trap(fp_exception exception) {
   }
 }
 
+// Writes out and closes every connection in slot order; each failure is
+// reported and the others are still closed.
+void close_all_units() {
+  for (unit_slot& s : the_run.units) {
+    if (!s.used) continue;
+    std::string name = s.link->name;
+    try {
+      close_slot(s);
+    } catch (const raised_condition& condition) {
+      report_closing_failure(condition.code, name);  // the other files still get their output
+    }
+  }
+}
+
 // A program that calls exit itself still gets its units closed.
 void end_run_at_exit() {
   listio::end_run();
@@ -43,6 +58,8 @@ void end_run_at_exit() {
 }  // namespace
 
 run_state& run() { return the_run; }
+
+console_state& the_console() { return the_run.console; }
 
 void report_math_fault(error_code code) {
   the_run.console.output.flush_quietly();

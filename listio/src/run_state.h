@@ -25,13 +25,6 @@ struct unit_slot {
   std::unique_ptr<connection> link;
 };
 
-struct console_state {
-  console_output output;
-  connection input;              // read statements; also writes when shared
-  connection output_connection;  // write statements when not shared
-  bool shared = false;           // standard input and output are both terminals
-};
-
 // The statement in progress. The unit name a report shows is taken from
 // the connection when an error is raised; an open statement copies the
 // name it is opening.
@@ -46,7 +39,7 @@ struct statement_state {
 };
 
 // The longest value text the scanner takes; a longer one is refused at once.
-inline constexpr std::size_t value_text_limit = 64 * 1024;
+inline constexpr std::size_t value_text_limit = std::size_t{64} * 1024;
 
 enum class value_mode : std::uint8_t { plain, quoted, parenthesized };
 

@@ -6,7 +6,8 @@
 #include "console.h"
 #include "file_connection.h"
 #include "os_errors.h"
-#include "statement.h"
+#include "condition.h"
+#include "run_state.h"
 
 namespace listio::detail {
 namespace {
@@ -125,11 +126,15 @@ unit_slot* connected_slot(const file_identity& identity) {
   return nullptr;
 }
 
+}  // namespace
+
 void close_slot(unit_slot& s) {
   std::unique_ptr<connection> link = std::move(s.link);
   s.used = false;
   link->operations->close(*link);
 }
+
+namespace {
 
 // Closes the connection that an open statement replaces; a failure is
 // reported as closing that file.
@@ -176,6 +181,8 @@ bool connect_file(std::int32_t unit, connection& link) {
   return true;
 }
 
+}  // namespace
+
 void open_named(std::int32_t unit, const char* name, std::int32_t length) {
   if (!name && length > 0) raise(error_code::invalid_file_name);
   set_opening(trimmed(std::string_view(name ? name : "", length > 0 ? static_cast<std::size_t>(length) : 0)));
@@ -191,8 +198,6 @@ void open_named(std::int32_t unit, const char* name, std::int32_t length) {
   install(unit, std::move(link));
 }
 
-}  // namespace
-
 connection& statement_connection(std::int32_t unit, bool for_read) {
   if (unit == default_input_unit) return console_input();
   if (unit == default_output_unit) return console_output_connection();
@@ -203,40 +208,15 @@ connection& statement_connection(std::int32_t unit, bool for_read) {
   raise(error_code::unit_not_connected);
 }
 
-void close_all_units() {
-  for (unit_slot& s : run().units) {
-    if (!s.used) continue;
-    std::string name = s.link->name;
-    try {
-      close_slot(s);
-    } catch (const raised_condition& condition) {
-      report_closing_failure(condition.code, name);  // the other files still get their output
-    }
-  }
+void rewind_named(std::int32_t unit) {
+  // A designator names the console only for the statement it is made for.
+  if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
+  unit_slot* s = find_slot(unit);
+  connection* link = s ? s->link.get() : nullptr;
+  if (!link && (unit == 0 || unit == 5 || unit == 6)) link = &console_input();
+  if (!link) return;  // not connected: nothing to do
+  run().statement.link = link;
+  link->operations->rewind(*link);
 }
 
 }  // namespace listio::detail
-
-namespace listio {
-
-using namespace detail;
-
-int open_unit(std::int32_t unit, const char* name, std::int32_t length) {
-  if (!unit_in_range(unit)) return number_of(error_code::unit_out_of_range);
-  return operation_call(statement_kind::open, [&] { open_named(unit, name, length); });
-}
-
-int rewind_unit(std::int32_t unit) {
-  return operation_call(statement_kind::rewind, [&] {
-    // A designator names the console only for the statement it is made for.
-    if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
-    unit_slot* s = find_slot(unit);
-    connection* link = s ? s->link.get() : nullptr;
-    if (!link && (unit == 0 || unit == 5 || unit == 6)) link = &console_input();
-    if (!link) return;  // not connected: nothing to do
-    run().statement.link = link;
-    link->operations->rewind(*link);
-  });
-}
-
-}  // namespace listio

@@ -17,8 +17,16 @@ inline bool unit_in_range(std::int32_t unit) { return unit >= lowest_unit && uni
 // unit that leads nowhere.
 connection& statement_connection(std::int32_t unit, bool for_read);
 
-// Writes out and closes every connection in slot order; each failure is
-// reported and the others are still closed.
-void close_all_units();
+struct unit_slot;
+
+// Connects `unit` to the named file (created empty when missing), or to the
+// console for "CON"; the statement in progress holds the name being opened.
+void open_named(std::int32_t unit, const char* name, std::int32_t length);
+
+// Positions the file connected to `unit` at its first record.
+void rewind_named(std::int32_t unit);
+
+// Frees the slot, then writes out and closes its connection.
+void close_slot(unit_slot& s);
 
 }  // namespace listio::detail
