@@ -9,6 +9,7 @@ namespace listio::detail {
 
 struct raised_condition {
   error_code code;
+  bool of_earlier_write = false;  // console output of an earlier write statement failed
 };
 
 [[noreturn]] inline void raise(error_code code) { throw raised_condition{code}; }

@@ -30,7 +30,12 @@ std::size_t check_terminal_line(connection& unit, std::size_t n) {
 }
 
 std::size_t refill_console(connection& unit) {
-  output().flush();
+  try {
+    output().flush();  // what was written shows before the wait for input
+  } catch (raised_condition& condition) {
+    condition.of_earlier_write = true;
+    throw;
+  }
   std::size_t n = 0;
   drop_input(unit);  // a failed or refused line leaves nothing behind
   if (read_retrying(unit.handle, unit.buffer.get(), unit.capacity, &n) != os_error::none)

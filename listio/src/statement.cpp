@@ -60,6 +60,13 @@ int decide(error_code code) {
   end_process(1);
 }
 
+// A failure of console output that an earlier write statement left is
+// that statement's: it is reported, never caught by a read.
+int decide(const raised_condition& condition) {
+  if (condition.of_earlier_write) run().statement.kind = statement_kind::write;
+  return decide(condition.code);
+}
+
 connection& set_up_statement() {
   statement_state& s = run().statement;
   if (s.link) return *s.link;

@@ -24,6 +24,7 @@ int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags);
 // the status when the statement catches it; otherwise writes the report and
 // ends the run.
 int decide(error_code code);
+int decide(const raised_condition& condition);
 
 // Runs one call of the statement: nothing once a condition was caught, and a
 // caught condition becomes the sticky status.
@@ -34,7 +35,7 @@ int statement_call(Call&& call) {
   try {
     call();
   } catch (const raised_condition& condition) {
-    s.status = decide(condition.code);
+    s.status = decide(condition);
   } catch (const std::bad_alloc&) {
     s.status = decide(error_code::no_memory_for_unit);
   }

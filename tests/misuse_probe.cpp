@@ -1,0 +1,72 @@
+// A program that uses the library wrongly in the way named by its argument;
+// the misuse tests run it and look at what it leaves.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+
+#include "listio/arrays.h"
+#include "listio/statements.h"
+
+namespace {
+
+using listio::default_output_unit;
+
+void write_after_the_end() { listio::write(default_output_unit, "too late"); }
+
+int misuse(std::string_view name) {
+  if (name == "rank-3") {
+    listio::array_descriptor array{};
+    const listio::array_bounds bounds[3] = {{1, 2}, {1, 2}, {1, 2}};
+    listio::allocate_array(array, 3, bounds, 4);
+  } else if (name == "extent-overflow") {
+    listio::array_descriptor array{};
+    const listio::array_bounds bounds{INT32_MIN, INT32_MAX};
+    listio::allocate_array(array, 1, &bounds, 4);
+  } else if (name == "null-text") {
+    listio::begin_write(default_output_unit);
+    listio::write_text(nullptr, 5);
+  } else if (name == "null-format") {
+    listio::begin_write(default_output_unit, nullptr, 3);
+  } else if (name == "null-name") {
+    listio::open_unit(10, nullptr, 4);
+  } else if (name == "null-item") {
+    listio::begin_read(listio::default_input_unit, 0);
+    listio::read_integer(nullptr);
+  } else if (name == "exception") {
+    listio::open(20, "prost.dat");
+    listio::write(20, "zapis");
+    throw std::runtime_error("lost");
+  } else if (name == "bad-alloc") {
+    listio::open(20, "prost.dat");
+    listio::write(20, "zapis");
+    throw std::bad_alloc();
+  }
+  listio::write(default_output_unit, "not reached");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string_view name = argc > 1 ? argv[1] : "";
+  if (name == "before-start") {
+    // No run: the first statement starts it, and the exit ends it.
+    listio::write(default_output_unit, "early");
+    return 0;
+  }
+  if (name == "printf-first") {
+    std::printf("from stdio\n");
+    return listio::run(1, argv, [] { return listio::write(default_output_unit, "from the library"); });
+  }
+  if (name == "after-the-end") {
+    std::atexit(write_after_the_end);  // runs after the end of the run, which exit starts
+    return listio::run(1, argv, [] {
+      listio::write(default_output_unit, "in the run");
+      std::exit(0);
+      return 0;
+    });
+  }
+  return listio::run(1, argv, [name] { return misuse(name); });
+}

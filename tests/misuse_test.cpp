@@ -1,0 +1,90 @@
+// The library misused from C++: every misuse ends in a report or works, and
+// never in a crash, a hang or lost file output.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::show;
+
+result run_probe(const std::string& misuse) {
+  options o;
+  o.args = {misuse};
+  o.timeout_ms = 10000;
+  return harness::run_program(o, MISUSE_PROBE_PATH);
+}
+
+std::string general(int number, const std::string& message) {
+  return "\r\nrun-time error F" + std::to_string(number) + "\r\n- " + message + "\r\n";
+}
+
+std::string unit_report(int number, const std::string& kind, const std::string& unit, const std::string& message) {
+  return "\r\nrun-time error F" + std::to_string(number) + ": " + kind + "(" + unit + ")\r\n- " + message + "\r\n";
+}
+
+TEST(Misuse, EachEndsInItsReport) {
+  struct row {
+    const char* misuse;
+    std::string report;
+  };
+  const row rows[] = {
+      {"rank-3", general(6772, "no memory for the array")},
+      {"extent-overflow", general(6772, "no memory for the array")},
+      {"null-text", unit_report(6412, "WRITE", "", "invalid file name or argument")},
+      {"null-format", unit_report(6412, "WRITE", "", "invalid file name or argument")},
+      {"null-name", unit_report(6412, "OPEN", "", "invalid file name or argument")},
+      {"null-item", unit_report(6412, "READ", "", "invalid file name or argument")},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.misuse);
+    result r = run_probe(c.misuse);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.report) << show(r.err);
+    EXPECT_EQ(r.out, "") << show(r.out);
+  }
+}
+
+TEST(Misuse, AnExceptionFromTheBodyEndsTheRunWithFilesWrittenOut) {
+  struct row {
+    const char* misuse;
+    std::string report;
+  };
+  const row rows[] = {
+      {"exception", general(6999, "the program ended by an exception it did not handle")},
+      {"bad-alloc", general(6700, "no memory for the unit")},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.misuse);
+    result r = run_probe(c.misuse);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.report) << show(r.err);
+    EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");
+  }
+}
+
+TEST(Misuse, TheFirstStatementStartsTheRun) {
+  result r = run_probe("before-start");
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "early\r\n") << show(r.out);
+}
+
+TEST(Misuse, StdioOutputFromBeforeTheRunComesFirst) {
+  result r = run_probe("printf-first");
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, "from stdio\nfrom the library\r\n") << show(r.out);
+}
+
+TEST(Misuse, AStatementAfterTheEndOfTheRunIsReported) {
+  result r = run_probe("after-the-end");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "in the run\r\n") << show(r.out);
+  EXPECT_EQ(r.err, unit_report(6419, "WRITE", "", "unit is not connected")) << show(r.err);
+}
+
+}  // namespace
