@@ -37,6 +37,7 @@ int refill_and_take(connection& unit) {
 }
 
 void record_advance(connection& unit) {
+  ++unit.records_read;
   if (unit.reads_terminal) {
     // A terminal holds one line at a time: drop it, or the next one when
     // nothing of it has arrived yet.

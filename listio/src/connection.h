@@ -51,6 +51,8 @@ struct connection {
   bool end_of_file = false;      // a read met the end of the file
   bool last_byte_was_lf = true;  // the data delivered so far end with a record end
   bool supplied_lf = false;      // the buffer holds the LF that ends a last unterminated record
+  bool created = false;          // the file did not exist: this run created it
+  std::uint64_t records_read = 0;  // records consumed so far, for diagnostics
 };
 
 // Refills the buffer and takes its first byte; raises the end of file.

@@ -82,6 +82,7 @@ void put_file_record(connection& unit, const char* bytes, std::size_t length) {
 
 void rewind_file(connection& unit) {
   unit.end_of_file = false;
+  unit.records_read = 0;
   write_out(unit);
   drop_input(unit);
   unit.last_byte_was_lf = true;
@@ -116,6 +117,7 @@ void make_file_connection(connection& unit, native_handle handle, const file_ide
   unit.read_only = read_only;
   unit.keeps_end_mark = true;
   unit.writing = created;
+  unit.created = created;
   give_buffer(unit, file_buffer_size);
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "diagnostics.h"
 #include "statement.h"
 #include "units.h"
 
@@ -80,6 +81,7 @@ void start_run(int argc, char** argv) {
   prepare_process();
   set_floating_point_precision();
   start_console();
+  if (diagnostics_requested()) the_run.diagnostics = true;
   the_run.argument_count = argc;
   the_run.arguments = argv;
   the_run.next_argument = 1;
@@ -103,6 +105,8 @@ void end_run() {
   std::fflush(nullptr);
   the_run.phase = run_phase::ended;
 }
+
+void set_diagnostics(bool on) { the_run.diagnostics = on; }
 
 void raise_error(int number, statement_kind kind, const char* message) {
   ensure_running();

@@ -73,6 +73,7 @@ enum class run_phase : std::uint8_t { not_started, running, ending, ended };
 struct run_state {
   run_phase phase = run_phase::not_started;
   bool closing_failed = false;  // a closing failure was reported
+  bool diagnostics = false;     // a hint follows each report
   int argument_count = 0;
   char** arguments = nullptr;
   int next_argument = 1;

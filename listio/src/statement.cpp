@@ -1,5 +1,6 @@
 #include "statement.h"
 
+#include "diagnostics.h"
 #include "units.h"
 
 namespace listio::detail {
@@ -57,6 +58,16 @@ int decide(error_code code) {
   run().console.output.flush_quietly();  // console output reaches standard output first
   std::int32_t number = number_of(code);
   write_report(number, s.kind, reported_name(s), message_text(number));
+  if (run().diagnostics) {
+    const scanner_state& scan = run().scanner;
+    bool reading = s.kind == statement_kind::read;
+    std::string_view value;
+    if (reading && scan.started && scan.first != scan.last)
+      value = {scan.first, static_cast<std::size_t>(scan.last - scan.first)};
+    // A value ended by its record end has had that record consumed.
+    std::uint64_t record = s.link ? s.link->records_read + (scan.ended_by_record_end ? 0 : 1) : 0;
+    write_diagnostic(s.link, reading, is_end_of_file(code), record, value);
+  }
   end_process(1);
 }
 

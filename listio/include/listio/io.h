@@ -67,4 +67,10 @@ int run(int argc, char** argv, const std::function<int()>& body);
 // shows the text and ends with status 0, before anything else is done.
 int run(int argc, char** argv, const std::function<int()>& body, std::string_view usage);
 
+// A hint after each report, for the user: the record and the text of a bad
+// value, or that a data file did not exist. Also switched on by the
+// environment variable LISTIO_DIAGNOSTICS=1 at the start of the run. The
+// report itself stays as it is.
+void set_diagnostics(bool on);
+
 }  // namespace listio

@@ -1,0 +1,83 @@
+// The hint after a report: only when asked for, and the report's own bytes
+// stay the same either way.
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+#include "listio/statements.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::show;
+
+const std::string bad_value_report = "\r\nrun-time error F6101: READ(niz.dat)\r\n- invalid character in an integer value\r\n";
+const std::string end_report = "\r\nrun-time error F6501: READ(niz.dat)\r\n- end of file\r\n";
+
+// primefile with the variable set to `setting` (unset when empty optional).
+result run_primefile(std::optional<std::string> setting, const std::map<std::string, std::string>& files) {
+  if (setting) setenv("LISTIO_DIAGNOSTICS", setting->c_str(), 1);
+  else unsetenv("LISTIO_DIAGNOSTICS");
+  options o;
+  o.files = files;
+  result r = harness::run_program(o, PRIMEFILE_PATH);
+  unsetenv("LISTIO_DIAGNOSTICS");
+  return r;
+}
+
+TEST(Diagnostics, OffUnlessTheVariableIsOne) {
+  const std::map<std::string, std::string> files = {{"niz.dat", "1 2 3\r\n4 2861x 5\r\n"}};
+  for (std::optional<std::string> setting : {std::optional<std::string>{}, std::optional<std::string>{""},
+                                             std::optional<std::string>{"0"}, std::optional<std::string>{"yes"}}) {
+    SCOPED_TRACE(setting ? "\"" + *setting + "\"" : "unset");
+    result r = run_primefile(setting, files);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, bad_value_report) << show(r.err);
+  }
+}
+
+TEST(Diagnostics, NameTheRecordAndTheText) {
+  struct row {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::string err;
+  };
+  const row rows[] = {
+      {"bad value", {{"niz.dat", "1 2 3\r\n4 2861x 5\r\n"}},
+       bad_value_report + "- at record 2 of niz.dat: \"2861x\"\r\n"},
+      {"control bytes shown escaped", {{"niz.dat", "\n\n7\x01\"9\n"}},
+       bad_value_report + "- at record 3 of niz.dat: \"7\\x01\\x229\"\r\n"},
+      {"too few values", {{"niz.dat", "1\n2\n3\n"}}, end_report + "- at the end of niz.dat, after record 3\r\n"},
+      {"missing file", {}, end_report + "- niz.dat did not exist: this run created it empty\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    result r = run_primefile("1", c.files);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.err) << show(r.err);
+  }
+}
+
+TEST(Diagnostics, SwitchedOnByTheProgram) {
+  options o;
+  o.files["ulaz.dat"] = "1.5\n";
+  result r = harness::run_body(o, [] {
+    listio::set_diagnostics(true);
+    listio::open(10, "ulaz.dat");
+    std::int32_t n = 0;
+    listio::read(10, 0, n);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err,
+            "\r\nrun-time error F6101: READ(ulaz.dat)\r\n- invalid character in an integer value\r\n"
+            "- at record 1 of ulaz.dat: \"1.5\"\r\n")
+      << show(r.err);
+}
+
+}  // namespace
