@@ -113,11 +113,16 @@ bool separator_pending(const scanner_state& scan) {
 
 // The value's ordinary bytes, taken as one run from the buffer.
 bool take_run(connection& unit, scanner_state& scan) {
-  const unsigned char* first = unit.rpos - 1;
-  const unsigned char* after = unit.rpos;
+  unsigned char* first = unit.rpos - 1;
+  unsigned char* after = unit.rpos;
   while (after < unit.rend && ordinary[*after]) ++after;
-  unit.rpos = const_cast<unsigned char*>(after);
-  if (!extend_value(scan, first, after)) return false;
+  unit.rpos = after;
+  if (value_empty(scan) && scan.copied == 0) {  // the usual case: a value starts in the buffer
+    scan.first = reinterpret_cast<const char*>(first);
+    scan.last = reinterpret_cast<const char*>(after);
+  } else if (!extend_value(scan, first, after)) {
+    return false;
+  }
   if (after == unit.rend) keep_value(scan);  // the next byte needs a refill
   return true;
 }

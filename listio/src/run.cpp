@@ -10,9 +10,9 @@
 #include "units.h"
 
 namespace listio::detail {
-namespace {
-
 run_state the_run;
+
+namespace {
 
 // Reached from the hardware trap, in place of the faulting operation; never
 // returns to it and lets no exception out.
@@ -57,8 +57,6 @@ void end_run_at_exit() {
 }
 
 }  // namespace
-
-run_state& run() { return the_run; }
 
 console_state& the_console() { return the_run.console; }
 

@@ -79,12 +79,18 @@ struct run_state {
   int next_argument = 1;
 
   unit_slot units[unit_slots];
+  // The unit of the last statement and its connection, so that a run of
+  // statements on one unit looks it up once. Cleared when the table changes.
+  std::int32_t last_unit = 0;
+  connection* last_link = nullptr;
   console_state console;
   statement_state statement;
   scanner_state scanner;
   writer_state writer;
 };
 
-run_state& run();
+extern run_state the_run;
+
+inline run_state& run() { return the_run; }
 
 }  // namespace listio::detail

@@ -129,6 +129,7 @@ unit_slot* connected_slot(const file_identity& identity) {
 }  // namespace
 
 void close_slot(unit_slot& s) {
+  run().last_link = nullptr;
   std::unique_ptr<connection> link = std::move(s.link);
   s.used = false;
   link->operations->close(*link);
@@ -149,6 +150,7 @@ void close_replaced(unit_slot& own) {
 }
 
 void install(std::int32_t unit, std::unique_ptr<connection> link) {
+  run().last_link = nullptr;
   unit_slot* s = free_slot();
   s->used = true;
   s->unit = unit;
@@ -201,7 +203,13 @@ void open_named(std::int32_t unit, const char* name, std::int32_t length) {
 connection& statement_connection(std::int32_t unit, bool for_read) {
   if (unit == default_input_unit) return console_input();
   if (unit == default_output_unit) return console_output_connection();
-  if (unit_slot* s = find_slot(unit)) return *s->link;
+  run_state& r = run();
+  if (r.last_link && r.last_unit == unit) return *r.last_link;
+  if (unit_slot* s = find_slot(unit)) {
+    r.last_unit = unit;
+    r.last_link = s->link.get();
+    return *s->link;
+  }
   if (unit == 0) return for_read ? console_input() : console_output_connection();
   if (unit == 5) return console_input();
   if (unit == 6) return console_output_connection();
