@@ -27,6 +27,7 @@ class report_text {
  public:
   void add(std::string_view text) {
     std::size_t n = text.size() < sizeof bytes_ - size_ ? text.size() : sizeof bytes_ - size_;
+    if (n == 0) return;  // an empty view may hold no address at all
     std::memcpy(bytes_ + size_, text.data(), n);
     size_ += n;
   }
