@@ -113,10 +113,4 @@ int run(int argc, char** argv, const std::function<int()>& body) {
   end_process(body());
 }
 
-int run(int argc, char** argv, const std::function<int()>& body, std::string_view usage) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help")
-    return write_fully(1, usage.data(), usage.size()) == 0 ? 0 : 1;
-  return run(argc, argv, body);
-}
-
 }  // namespace listio
