@@ -4,11 +4,12 @@
 set(CPACK_PACKAGE_NAME listio)
 set(CPACK_PACKAGE_VENDOR "the listio developers")
 set(CPACK_PACKAGE_CONTACT "the listio developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A text I/O library (numbered units on the console and on files, list-directed read and write statements, "
-    "formatted write statements, run-time sized arrays, one run-time error report) and four console programs "
-    "built on it: pointscan, pritisak, primefile and primeask.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text I/O library with list-directed statements, and four console programs")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "A text I/O library: numbered units on the console and on files,\n"
+  "list-directed read and write statements, formatted write statements,\n"
+  "run-time sized arrays and one run-time error report; and four console\n"
+  "programs built on it: pointscan, pritisak, primefile and primeask.")
 set(CPACK_PACKAGE_VERSION ${listio_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR TGZ)
