@@ -12,7 +12,7 @@ namespace programs {
 inline std::int32_t count_records(std::int32_t unit) {
   std::int32_t count = 0;
   std::int32_t scratch = 0;
-  while (listio::read(unit, -1, scratch) == 0) ++count;
+  while (listio::read(unit, listio::catch_all, scratch) == 0) ++count;
   return count;
 }
 

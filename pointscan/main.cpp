@@ -14,11 +14,26 @@ namespace {
 using listio::default_output_unit;
 using points = listio::list<float>;
 
-constexpr const char* usage =
+constexpr listio::program_info program{
+    "pointscan",
     "usage: pointscan\n"
-    "Reads points from ulaz.dat in the current directory, one per line as an\n"
-    "x and a y coordinate (x a whole number), and prints the extreme points,\n"
-    "the point farthest from the origin, and the distance of every point.\n";
+    "   or: pointscan --help | --version\n"
+    "Reads points from ulaz.dat and prints how many there are, the leftmost,\n"
+    "rightmost, lowest and highest point, the point farthest from the origin\n"
+    "with its distance, and the distance of every point from the origin.\n"
+    "\n"
+    "Data file, in the current directory:\n"
+    "  ulaz.dat  one point per line: x, a whole number, then y, any real\n"
+    "            number, separated by blanks, tabs or a comma; counting stops\n"
+    "            at the first line whose x is not a whole number\n"
+    "A missing data file is created empty and holds no points.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
+    "standard error, 2 for a bad argument.\n"};
 
 enum class extreme { minimum, maximum };
 
@@ -31,8 +46,8 @@ std::int32_t locate(const points& values, extreme wanted) {
   auto& position = *static_cast<std::int32_t*>(found.base);
   position = 0;
   for (std::int32_t i = 1; i <= values.size(); ++i) {
-    bool better = position == 0 || (wanted == extreme::minimum ? values(i) < values(position)
-                                                                : values(i) > values(position));
+    bool better = position == 0 ||
+                  (wanted == extreme::minimum ? values(i) < values(position) : values(i) > values(position));
     if (better) position = i;
   }
   std::int32_t result = position;
@@ -59,8 +74,10 @@ float fetch(const points& values, std::int32_t position) {
 // with no points only the text.
 void report(const char* text, const points& searched, extreme wanted, const points& x, const points& y) {
   std::int32_t position = locate(searched, wanted);
-  if (position == 0) listio::write(default_output_unit, text);
-  else listio::write(default_output_unit, text, fetch(x, position), fetch(y, position));
+  if (position == 0)
+    listio::write(default_output_unit, text);
+  else
+    listio::write(default_output_unit, text, fetch(x, position), fetch(y, position));
 }
 
 // Formed in double precision and rounded once when stored; a distance
@@ -83,7 +100,7 @@ int pointscan() {
   d.allocate(n);
   x.allocate(n);
   listio::rewind_unit(10);
-  for (std::int32_t i = 1; i <= n; ++i) listio::read(10, 0, x(i), y(i));
+  for (std::int32_t i = 1; i <= n; ++i) listio::read(10, listio::catch_none, x(i), y(i));
   for (std::int32_t i = 1; i <= n; ++i) d(i) = distance(x(i), y(i));
   report("najlevlja tacka ", x, extreme::minimum, x, y);
   report("najdesnja tacka ", x, extreme::maximum, x, y);
@@ -100,4 +117,4 @@ int pointscan() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return listio::run(argc, argv, pointscan, usage); }
+int main(int argc, char** argv) { return listio::run(argc, argv, pointscan, program); }

@@ -11,10 +11,25 @@ namespace {
 using listio::default_input_unit;
 using listio::default_output_unit;
 
-constexpr const char* usage =
+constexpr listio::program_info program{
+    "primeask",
     "usage: primeask\n"
+    "   or: primeask --help | --version\n"
     "Asks on the console how many integers follow, then asks for each of them,\n"
-    "and prints how many of them are prime and lists those. Reads no files.\n";
+    "one per line, and prints how many of them are prime and lists those. A\n"
+    "value of 2 or less counts as prime: no integer from 2 to v - 1 divides it.\n"
+    "\n"
+    "Uses no data files: it reads and writes no file.\n"
+    "An answer that is not an integer, or the end of the input (Ctrl-D at the\n"
+    "start of a line, or a line ending in Ctrl-Z, typed as Ctrl-V Ctrl-Z),\n"
+    "ends the run with a report.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
+    "standard error, 2 for a bad argument.\n"};
 
 int primeask() {
   std::int32_t count = 0;
@@ -22,10 +37,10 @@ int primeask() {
   std::vector<std::int32_t> primes;
 
   listio::write(default_output_unit, "Koliko clanova zelite u nizu?");
-  listio::read(default_input_unit, 0, count);
+  listio::read(default_input_unit, listio::catch_none, count);
   for (std::int32_t i = 1; i <= count; ++i) {
     listio::write(default_output_unit, "unesite", i, ". clan niza");
-    listio::read(default_input_unit, 0, values.emplace_back(0));
+    listio::read(default_input_unit, listio::catch_none, values.emplace_back(0));
   }
   for (std::int32_t value : values)
     if (programs::counts_as_prime(value)) primes.push_back(value);
@@ -38,4 +53,4 @@ int primeask() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return listio::run(argc, argv, primeask, usage); }
+int main(int argc, char** argv) { return listio::run(argc, argv, primeask, program); }

@@ -12,11 +12,28 @@ namespace {
 
 using listio::default_output_unit;
 
-constexpr const char* usage =
+constexpr listio::program_info program{
+    "primefile",
     "usage: primefile\n"
-    "Reads 500 integers from niz.dat in the current directory, prints how many\n"
-    "of them are prime and lists them, and writes the primes to prost.dat, one\n"
-    "per line. Also creates nizA.dat when it is missing.\n";
+    "   or: primefile --help | --version\n"
+    "Reads 500 integers from niz.dat, prints how many of them are prime and\n"
+    "lists them, and writes the primes to prost.dat. A value of 2 or less\n"
+    "counts as prime: no integer from 2 to v - 1 divides it.\n"
+    "\n"
+    "Files, in the current directory:\n"
+    "  niz.dat    500 integers, separated by blanks, tabs, commas or line ends\n"
+    "  prost.dat  written when a prime is found: one prime per line, right-\n"
+    "             aligned in four columns (**** when it does not fit)\n"
+    "  nizA.dat   created when missing, never written\n"
+    "A missing file is created empty. An empty niz.dat, or one with fewer than\n"
+    "500 values, ends the run with the report F6501 (end of file).\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
+    "standard error, 2 for a bad argument.\n"};
 
 constexpr std::int32_t list_size = 500;
 
@@ -27,7 +44,7 @@ int primefile() {
   listio::open(10, "niz.dat");
   listio::open(20, "prost.dat");
   listio::open(30, "nizA.dat");
-  listio::read(10, 0, std::span(values));
+  listio::read(10, listio::catch_none, std::span(values));
   listio::write(default_output_unit, "niz ima ", list_size, " clanova");
   for (std::int32_t value : values)
     if (programs::counts_as_prime(value)) primes.push_back(value);
@@ -43,4 +60,4 @@ int primefile() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return listio::run(argc, argv, primefile, usage); }
+int main(int argc, char** argv) { return listio::run(argc, argv, primefile, program); }

@@ -10,11 +10,26 @@ namespace {
 
 using listio::default_output_unit;
 
-constexpr const char* usage =
+constexpr listio::program_info program{
+    "pritisak",
     "usage: pritisak\n"
-    "Reads densities (kg/m3) from ro.dat and heights (m) from h.dat in the\n"
-    "current directory, one whole number per line, and prints the pressure\n"
-    "ro * h * 9.81 (Pa) for every pair.\n";
+    "   or: pritisak --help | --version\n"
+    "Reads densities (kg/m3) from ro.dat and heights (m) from h.dat and prints\n"
+    "the hydrostatic pressure ro * h * 9.81 (Pa) for every pair: a block of\n"
+    "lines for each density, then all the pressures as one list.\n"
+    "\n"
+    "Data files, in the current directory:\n"
+    "  ro.dat  densities, one whole number per line\n"
+    "  h.dat   heights, one whole number per line\n"
+    "Counting stops at the first line that does not begin with a whole number.\n"
+    "A missing data file is created empty and holds no values.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
+    "standard error, 2 for a bad argument.\n"};
 
 constexpr float gravity = 9.81f;
 
@@ -40,8 +55,8 @@ int pritisak() {
   ro.allocate(nd);
   listio::rewind_unit(10);
   listio::rewind_unit(20);
-  for (std::int32_t i = 1; i <= nd; ++i) listio::read(10, 0, ro(i));
-  for (std::int32_t j = 1; j <= nh; ++j) listio::read(20, 0, h(j));
+  for (std::int32_t i = 1; i <= nd; ++i) listio::read(10, listio::catch_none, ro(i));
+  for (std::int32_t j = 1; j <= nh; ++j) listio::read(20, listio::catch_none, h(j));
   for (std::int32_t i = 1; i <= nd; ++i)
     for (std::int32_t j = 1; j <= nh; ++j) p(i, j) = pressure(ro(i), h(j));
   for (std::int32_t i = 1; i <= nd; ++i) {
@@ -56,4 +71,4 @@ int pritisak() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return listio::run(argc, argv, pritisak, usage); }
+int main(int argc, char** argv) { return listio::run(argc, argv, pritisak, program); }

@@ -147,10 +147,11 @@ TEST(Pritisak, HelpAloneShowsUsageAndTouchesNoFile) {
   EXPECT_EQ(r.out.rfind("usage: pritisak", 0), 0u) << show(r.out);
   EXPECT_TRUE(r.files.empty());
 
-  // With anything else on the command line the program runs as usual.
+  // With anything else on the command line it is refused and touches no file.
   result other = run_pritisak({}, {"--help", "x"});
-  EXPECT_EQ(other.exit_status, 0);
-  EXPECT_EQ(other.out, lines({blanks(10) + "0" + blanks(11) + "0", ""})) << show(other.out);
+  EXPECT_EQ(other.exit_status, 2);
+  EXPECT_EQ(other.out, "") << show(other.out);
+  EXPECT_TRUE(other.files.empty());
 }
 
 }  // namespace

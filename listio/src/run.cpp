@@ -137,13 +137,3 @@ int run(int argc, char** argv, const std::function<int()>& body) {
 }
 
 }  // namespace listio
-
-namespace listio {
-
-int run(int argc, char** argv, const std::function<int()>& body, std::string_view usage) {
-  if (argc == 2 && std::string_view(argv[1]) == "--help")
-    return detail::write_fully(detail::standard_output, usage.data(), usage.size()) == detail::os_error::none ? 0 : 1;
-  return run(argc, argv, body);
-}
-
-}  // namespace listio

@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+#include "listio/export.h"
 
 namespace listio {
 
@@ -34,16 +37,27 @@ struct array_bounds {
 // Sets the descriptor up for `rank` (1 or 2) dimensions and obtains cleared
 // storage. Raises 6316 when the array is already allocated and 6772 when
 // the storage is not available. Returns the base.
-void* allocate_array(array_descriptor& array, std::int32_t rank, const array_bounds* bounds,
-                     std::int32_t element_size);
+LISTIO_API void* allocate_array(array_descriptor& array, std::int32_t rank, const array_bounds* bounds,
+                                std::int32_t element_size);
 
 // One-dimensional scratch storage of 4-byte elements (6763 when not available).
-void create_temporary(array_descriptor& temporary, std::int32_t rank, const std::int32_t* extents);
-void release_temporary(array_descriptor& temporary);
+LISTIO_API void create_temporary(array_descriptor& temporary, std::int32_t rank, const std::int32_t* extents);
+LISTIO_API void release_temporary(array_descriptor& temporary);
+
+// The element types of lists and tables: the ones read and write statements
+// take. Storage comes cleared and is never constructed or destroyed, so a
+// zero-filled block must be a valid array of them.
+template <class Element>
+inline constexpr bool is_array_element =
+    std::is_same_v<Element, std::int32_t> || std::is_same_v<Element, float>;
 
 // Typed access with subscripts counted from the lower bounds.
 template <class Element>
 class list {
+  static_assert(is_array_element<Element>,
+                "listio::list holds std::int32_t or float elements: its storage is obtained cleared and its "
+                "elements are never constructed; keep other types in a std::vector");
+
  public:
   void allocate(std::int32_t size) {
     array_bounds bounds{1, size};
@@ -61,6 +75,10 @@ class list {
 
 template <class Element>
 class table {
+  static_assert(is_array_element<Element>,
+                "listio::table holds std::int32_t or float elements: its storage is obtained cleared and its "
+                "elements are never constructed; keep other types in a std::vector");
+
  public:
   void allocate(std::int32_t rows, std::int32_t columns) {
     array_bounds bounds[2] = {{1, rows}, {1, columns}};

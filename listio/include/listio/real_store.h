@@ -1,6 +1,8 @@
 // The checked store of a computed real.
 #pragma once
 
+#include "listio/export.h"
+
 namespace listio {
 
 // Rounds a result computed in double precision to a 4-byte real, as storing
@@ -9,6 +11,6 @@ namespace listio {
 // invalid for NaN. The check works on the bit patterns, so it holds whatever
 // the floating-point environment and the optimiser do, on hardware that
 // traps and on hardware that cannot.
-float store_real(double result);
+LISTIO_API float store_real(double result);
 
 }  // namespace listio

@@ -1,0 +1,71 @@
+# Install rules. Components:
+#   listio_runtime      the shared library (nothing for a static build)
+#   listio_development  the archive or the shared library's link name, the
+#                       headers, the CMake package and listio.pc
+#   listio_programs     the four programs and their man pages
+# so that `cmake --install <build> --component listio_development` installs
+# the library for other projects without the programs.
+include(CMakePackageConfigHelpers)
+
+set(LISTIO_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/listio CACHE STRING
+    "Where the CMake package files are installed, relative to the prefix")
+mark_as_advanced(LISTIO_INSTALL_CMAKEDIR)
+
+install(TARGETS listio EXPORT listioTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT listio_development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT listio_runtime NAMELINK_COMPONENT listio_development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT listio_runtime)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/listio/include/listio DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  COMPONENT listio_development FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_BINARY_DIR}/listio/include/listio/version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/listio
+  COMPONENT listio_development)
+
+install(EXPORT listioTargets NAMESPACE listio:: DESTINATION ${LISTIO_INSTALL_CMAKEDIR}
+  COMPONENT listio_development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/listioConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/listioConfig.cmake
+  INSTALL_DESTINATION ${LISTIO_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/listioConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/listioConfig.cmake ${PROJECT_BINARY_DIR}/listioConfigVersion.cmake
+  DESTINATION ${LISTIO_INSTALL_CMAKEDIR} COMPONENT listio_development)
+
+# listio.pc. Its prefix is the one of the install (cmake --install --prefix,
+# or /usr in a package), so the file is written when the install runs.
+get_target_property(listio_library_type listio TYPE)
+set(listio_pc_cflags "")
+set(listio_pc_libs "")
+set(listio_pc_libs_private "")
+if(LISTIO_MATH_LIBRARY)
+  if(listio_library_type STREQUAL "SHARED_LIBRARY")
+    set(listio_pc_libs_private "-lm")
+  else()
+    set(listio_pc_libs " -lm")  # an archive leaves the library's own needs to the program
+  endif()
+endif()
+if(listio_library_type STREQUAL "SHARED_LIBRARY")
+  set(listio_pc_cflags " -DLISTIO_SHARED")
+endif()
+foreach(kind LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    set(listio_pc_${kind} "${CMAKE_INSTALL_${kind}}")
+  else()
+    set(listio_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
+set(listio_pc_file ${PROJECT_BINARY_DIR}/pkgconfig/listio.pc)
+install(CODE "
+  set(listio_pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  set(listio_pc_libdir [=[${listio_pc_LIBDIR}]=])
+  set(listio_pc_includedir [=[${listio_pc_INCLUDEDIR}]=])
+  set(listio_pc_description [=[${PROJECT_DESCRIPTION}]=])
+  set(listio_pc_version [=[${listio_VERSION}]=])
+  set(listio_pc_cflags [=[${listio_pc_cflags}]=])
+  set(listio_pc_libs [=[${listio_pc_libs}]=])
+  set(listio_pc_libs_private [=[${listio_pc_libs_private}]=])
+  configure_file([=[${PROJECT_SOURCE_DIR}/cmake/listio.pc.in]=] [=[${listio_pc_file}]=] @ONLY)
+" COMPONENT listio_development)
+install(FILES ${listio_pc_file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT listio_development)
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT listio_development)

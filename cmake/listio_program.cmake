@@ -1,0 +1,21 @@
+# listio_add_program(name): the console program `name` from main.cpp in the
+# current directory, linked with the library and the programs' shared code.
+# Installed in the component listio_programs, like its man page (man/).
+function(listio_add_program name)
+  add_executable(${name} main.cpp)
+  target_link_libraries(${name} PRIVATE program_common)
+  get_target_property(library_type listio TYPE)
+  if(library_type STREQUAL "SHARED_LIBRARY" AND NOT WIN32)
+    # An installed program finds the library from its own place, so the
+    # installed tree can be moved as a whole.
+    file(RELATIVE_PATH to_library ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+    if(APPLE)
+      set_target_properties(${name} PROPERTIES INSTALL_RPATH "@loader_path/${to_library}")
+    else()
+      set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_library}")
+    endif()
+  endif()
+  if(LISTIO_INSTALL)
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT listio_programs)
+  endif()
+endfunction()

@@ -1,0 +1,45 @@
+# The compiler options of listio's own targets: warnings (as errors with
+# LISTIO_WARNINGS_AS_ERRORS) and, with LISTIO_SANITIZE, AddressSanitizer and
+# UndefinedBehaviorSanitizer. They are target options, set on each target
+# of the project, never directory or global ones, so a project that adds
+# listio as a subdirectory keeps its own flags.
+
+if(MSVC)
+  set(LISTIO_WARNING_OPTIONS /W4)
+  set(LISTIO_ERROR_OPTION /WX)
+else()
+  set(LISTIO_WARNING_OPTIONS -Wall -Wextra -Wpedantic)
+  set(LISTIO_ERROR_OPTION -Werror)
+endif()
+
+set(listio_compile_options ${LISTIO_WARNING_OPTIONS})
+set(listio_link_options "")
+if(LISTIO_WARNINGS_AS_ERRORS)
+  list(APPEND listio_compile_options ${LISTIO_ERROR_OPTION})
+endif()
+if(LISTIO_SANITIZE)
+  if(MSVC)
+    message(FATAL_ERROR "LISTIO_SANITIZE needs GCC or clang")
+  endif()
+  list(APPEND listio_compile_options -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  list(APPEND listio_link_options -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# Gives the options to every compiled target defined in `directory` and in
+# the directories below it.
+function(listio_apply_project_options directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      target_compile_options(${target} PRIVATE ${listio_compile_options})
+    endif()
+    if(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND listio_link_options)
+      target_link_options(${target} PRIVATE ${listio_link_options})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    listio_apply_project_options(${subdirectory})
+  endforeach()
+endfunction()

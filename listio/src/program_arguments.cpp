@@ -1,0 +1,58 @@
+// The command line of a program that takes no arguments: --help and
+// --version, and the refusal of everything else, all before the run starts
+// so that no file is touched.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "listio/io.h"
+#include "listio/version.h"
+#include "platform.h"
+
+namespace listio {
+namespace {
+
+constexpr int status_written = 0;
+constexpr int status_not_written = 1;
+constexpr int status_bad_argument = 2;
+
+// True when every byte of the parts reached the handle.
+bool say(int handle, std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
+  return detail::write_fully(handle, text.data(), text.size()) == detail::os_error::none;
+}
+
+int say_or_fail(std::initializer_list<std::string_view> parts) {
+  return say(detail::standard_output, parts) ? status_written : status_not_written;
+}
+
+constexpr std::string_view licence =
+    "Copyright (C) 2026 the listio developers.\n"
+    "License MIT: you may use, copy, modify and distribute it, keeping this notice.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+}  // namespace
+
+int run(int argc, char** argv, const std::function<int()>& body, const program_info& program) {
+  if (argc <= 1) return run(argc, argv, body);
+  std::string_view first = argv[1];
+  bool first_is_option = first == "--help" || first == "--version";
+  if (argc == 2 && first == "--help") return say_or_fail({program.usage});
+  if (argc == 2 && first == "--version")
+    return say_or_fail({program.name, " (listio) ", LISTIO_VERSION, "\n", licence});
+
+  if (first_is_option) {
+    say(detail::standard_error, {program.name, ": ", first, " takes no other argument\n", program.usage});
+  } else {
+    // An option the program does not know, or an operand, which no program takes.
+    bool is_option = first.size() > 1 && first[0] == '-';
+    say(detail::standard_error, {program.name, is_option ? ": unrecognized option '" : ": extra operand '", first,
+                         "'\n", program.usage});
+  }
+  return status_bad_argument;
+}
+
+}  // namespace listio

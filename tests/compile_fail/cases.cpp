@@ -1,0 +1,81 @@
+// Statements that the typed layer refuses at compile time, one for each
+// LISTIO_CASE_<name> macro of CMakeLists.txt; with no case defined, the
+// statements it accepts, which must compile without a warning.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "listio/statements.h"
+
+int statements(std::int32_t unit) {
+  std::int32_t n = 0;
+  float x = 0.0f;
+  int status = 0;
+#if defined(LISTIO_CASE_write_double)
+  status = listio::write(unit, "x=", 2.5);
+#elif defined(LISTIO_CASE_write_int64)
+  std::int64_t total = 5;
+  status = listio::write(unit, total);
+#elif defined(LISTIO_CASE_write_size_t)
+  std::string name = "ulaz.dat";
+  status = listio::write(unit, name.size());
+#elif defined(LISTIO_CASE_write_unsigned)
+  status = listio::write(unit, 7u);
+#elif defined(LISTIO_CASE_write_char)
+  status = listio::write(unit, 'x');
+#elif defined(LISTIO_CASE_write_bool)
+  status = listio::write(unit, true);
+#elif defined(LISTIO_CASE_write_pointer)
+  status = listio::write(unit, &n);
+#elif defined(LISTIO_CASE_write_null)
+  status = listio::write(unit, nullptr);
+#elif defined(LISTIO_CASE_write_formatted_double)
+  status = listio::write_formatted(unit, "(I4)", 2.5);
+#elif defined(LISTIO_CASE_read_value)
+  status = listio::read(unit, listio::catch_none, 5);
+#elif defined(LISTIO_CASE_read_temporary)
+  status = listio::read(unit, listio::catch_none, std::int32_t{n});
+#elif defined(LISTIO_CASE_read_const)
+  const std::int32_t fixed = 0;
+  status = listio::read(unit, listio::catch_none, fixed);
+#elif defined(LISTIO_CASE_read_double)
+  double y = 0;
+  status = listio::read(unit, listio::catch_none, y);
+#elif defined(LISTIO_CASE_read_int64)
+  std::int64_t big = 0;
+  status = listio::read(unit, listio::catch_none, big);
+#elif defined(LISTIO_CASE_read_list)
+  listio::list<float> values;
+  status = listio::read(unit, listio::catch_none, values);
+#elif defined(LISTIO_CASE_list_of_strings)
+  listio::list<std::string> names;
+  status = names.size();
+#elif defined(LISTIO_CASE_table_of_doubles)
+  listio::table<double> pressures;
+  status = pressures.rows();
+#else
+  std::array<std::int32_t, 3> fixed{};
+  std::int32_t loose[2] = {};
+  listio::list<std::int32_t> counts;
+  listio::list<float> reals;
+  listio::table<std::int32_t> counted;
+  listio::table<float> pressures;
+  const std::string text = "s";
+  const char* pointer = "p";
+  char buffer[] = "b";
+  std::string_view view = "v";
+  const std::int32_t constant = 1;
+  status |= listio::write(unit, "literal", text, pointer, buffer, view, n, x, constant, 1.5f, 500);
+  status |= listio::write(unit, counts, reals, counted, pressures);
+  status |= listio::write(unit);
+  status |= listio::write_formatted(unit, "('',I4)", n, std::int32_t{-7});
+  status |= listio::read(unit, listio::catch_all, n, x, counts(1), reals(1), pressures(1, 1));
+  status |= listio::read(unit, listio::catch_none, std::span(fixed), std::span(loose));
+  std::span<std::int32_t> view_of_fixed(fixed);
+  status |= listio::read(unit, listio::catch_end | listio::catch_error, view_of_fixed);
+#endif
+  return status;
+}
