@@ -4,6 +4,11 @@
 function(listio_add_program name)
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE program_common)
+  if(LISTIO_STATIC_RUNTIME)
+    # The C++ runtime inside the program: a faster start and less memory,
+    # and nothing to install beside it.
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   get_target_property(library_type listio TYPE)
   if(library_type STREQUAL "SHARED_LIBRARY" AND NOT WIN32)
     # An installed program finds the library from its own place, so the

@@ -6,9 +6,12 @@
 
 if(MSVC)
   set(LISTIO_WARNING_OPTIONS /W4)
+  set(LISTIO_STRICT_WARNING_OPTIONS "")
   set(LISTIO_ERROR_OPTION /WX)
 else()
   set(LISTIO_WARNING_OPTIONS -Wall -Wextra -Wpedantic)
+  # The library and the programs are also held to these.
+  set(LISTIO_STRICT_WARNING_OPTIONS -Wshadow -Wconversion -Wsign-conversion)
   set(LISTIO_ERROR_OPTION -Werror)
 endif()
 
@@ -33,6 +36,10 @@ function(listio_apply_project_options directory)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       target_compile_options(${target} PRIVATE ${listio_compile_options})
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      if(source_dir MATCHES "/(listio|common|pointscan|pritisak|primefile|primeask)$")
+        target_compile_options(${target} PRIVATE ${LISTIO_STRICT_WARNING_OPTIONS})
+      endif()
     endif()
     if(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" AND listio_link_options)
       target_link_options(${target} PRIVATE ${listio_link_options})
