@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/arrays.h"
@@ -47,7 +46,7 @@ std::string without_sanitizer_notice(std::string err) {
 }
 
 std::string general_report(int number) {
-  return harness::general_report(number, listio::detail::message_text(number));
+  return harness::general_report(number);
 }
 
 struct dimension_expected {

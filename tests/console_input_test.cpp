@@ -29,9 +29,9 @@ using harness::unit_report;
 using harness::primeask::count_prompt;
 using harness::primeask::value_prompt;
 
-const std::string too_long = unit_report(6407, "READ", "CON", "console input line too long");
-const std::string bad_integer = unit_report(6101, "READ", "CON", "invalid character in an integer value");
-const std::string end_of_file = unit_report(6501, "READ", "CON", "end of file");
+const std::string too_long = unit_report(6407, "READ", "CON");
+const std::string bad_integer = unit_report(6101, "READ", "CON");
+const std::string end_of_file = unit_report(6501, "READ", "CON");
 
 // primeask on the shared terminal; answers[i] is typed once prompt i (0 the
 // count prompt, then the value prompts) has been shown with its line end.

@@ -22,6 +22,7 @@ namespace {
 using harness::cat;
 using harness::number;
 using harness::options;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
@@ -59,12 +60,10 @@ bool faulty(int handle) {
   return false;
 }
 
-// Each open attempt leaves its access mode on standard output.
+// Each open attempt reports its access mode.
 int open_failing(const char* path, int flags, mode_t mode) {
   int access = flags & O_ACCMODE;
-  const char* note = access == O_RDWR ? "rw " : access == O_RDONLY ? "ro " : "wo ";
-  ssize_t written = ::write(1, note, 3);
-  (void)written;
+  report("open", access == O_RDWR ? "rw" : access == O_RDONLY ? "ro" : "wo");
   if (open_call < open_errors.size()) {
     errno = open_errors[open_call++];
     return -1;
@@ -128,16 +127,15 @@ TEST(OpenFaults, EachErrorClassHasItsNumber) {
   struct row {
     std::vector<int> errors;  // of the attempts in order
     int number;
-    const char* message;
   };
   const row rows[] = {
-      {{EACCES, EACCES, EACCES}, 6414, "access to the file denied"},
-      {{EACCES, EACCES, EIO}, 6415, "file cannot be opened"},  // the last attempt decides
-      {{ENOENT, ENOENT, ENOENT}, 6416, "no such file or directory"},
-      {{EMFILE, EMFILE, EMFILE}, 6417, "too many open files"},
-      {{EINVAL, EINVAL, EINVAL}, 6412, "invalid file name or argument"},
-      {{ENOMEM, ENOMEM, ENOMEM}, 6700, "no memory for the unit"},
-      {{EIO, EIO, EIO}, 6415, "file cannot be opened"},
+      {{EACCES, EACCES, EACCES}, 6414},
+      {{EACCES, EACCES, EIO}, 6415},  // the last attempt decides
+      {{ENOENT, ENOENT, ENOENT}, 6416},
+      {{EMFILE, EMFILE, EMFILE}, 6417},
+      {{EINVAL, EINVAL, EINVAL}, 6412},
+      {{ENOMEM, ENOMEM, ENOMEM}, 6700},
+      {{EIO, EIO, EIO}, 6415},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.number);
@@ -150,9 +148,9 @@ TEST(OpenFaults, EachErrorClassHasItsNumber) {
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, unit_report(c.number, "OPEN", "ulaz.dat", c.message)) << show(r.err);
+    EXPECT_EQ(r.err, unit_report(c.number, "OPEN", "ulaz.dat")) << show(r.err);
     if (c.errors[0] == EACCES) {
-      EXPECT_EQ(r.out, "rw ro wo ");  // both retries were made
+      EXPECT_EQ(r.values("open"), (std::vector<std::string>{"rw", "ro", "wo"}));  // both retries were made
     }
   }
 }
@@ -169,11 +167,12 @@ TEST(OpenFaults, RefusedReadingAndWritingFallsBackToOneDirection) {
     fail_opens({EACCES, EACCES});
     listio::open(20, "prost.dat");  // write only
     listio::write(20, "novi");
-    say(number(value));
+    report("value", value);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "rw ro rw ro wo 5\r\n") << show(r.out);
+  EXPECT_EQ(r.values("open"), (std::vector<std::string>{"rw", "ro", "rw", "ro", "wo"}));
+  EXPECT_EQ(r.value("value"), 5);
   EXPECT_EQ(r.files["prost.dat"], " novi\r\n");
   EXPECT_EQ(r.files["ulaz.dat"], "5\n");
 }
@@ -185,7 +184,7 @@ TEST(OpenFaults, IdentifyingTheFileFails) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6415, "OPEN", "ulaz.dat", "file cannot be opened")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6415, "OPEN", "ulaz.dat")) << show(r.err);
 }
 
 // A failed block write in a statement (the 20th record fills the buffer) or
@@ -194,12 +193,11 @@ TEST(WriteFaults, EachErrorClassHasItsNumber) {
   struct row {
     int error;
     int number;
-    const char* message;
   };
   const row rows[] = {
-      {ENOSPC, 6422, "no space left on the device"},
-      {EACCES, 6421, "writing the file denied"},
-      {EIO, 6423, "writing the file failed"},
+      {ENOSPC, 6422},
+      {EACCES, 6421},
+      {EIO, 6423},
   };
   for (const row& c : rows) {
     for (int records : {20, 1}) {
@@ -212,7 +210,7 @@ TEST(WriteFaults, EachErrorClassHasItsNumber) {
         say("kraj");
         return 0;
       });
-      const std::string report = unit_report(c.number, records == 1 ? "CLOSE" : "WRITE", "prost.dat", c.message);
+      const std::string report = unit_report(c.number, records == 1 ? "CLOSE" : "WRITE", "prost.dat");
       EXPECT_EQ(r.exit_status, 1);
       EXPECT_EQ(r.err, report) << show(r.err);
       EXPECT_EQ(r.out, records == 1 ? "kraj\r\n" : "") << show(r.out);
@@ -234,8 +232,8 @@ TEST(WriteFaults, DeviceFullForTwoFilesAtTheEnd) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat", "no space left on the device") +
-                       unit_report(6422, "CLOSE", "xc.dat", "no space left on the device"))
+  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat") +
+                       unit_report(6422, "CLOSE", "xc.dat"))
       << show(r.err);
   EXPECT_EQ(r.out, "kraj\r\n");
   EXPECT_EQ(r.files["b.dat"], " 30\r\n");
@@ -254,13 +252,15 @@ TEST(ReadFaults, FailureAfterTheFirstBlock) {
     std::int32_t value = 0, count = 0;
     int status;
     while ((status = listio::read(10, -1, value)) == 0) ++count;
-    say(number(count) + " " + number(status));
+    report("count", count);
+    report("status", status);
     listio::read(10, 0, value);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, "512 6500\r\n") << show(r.out);
-  EXPECT_EQ(r.err, unit_report(6500, "READ", "ulaz.dat", "reading input failed")) << show(r.err);
+  EXPECT_EQ(r.value("count"), 512);
+  EXPECT_EQ(r.value("status"), 6500);
+  EXPECT_EQ(r.err, unit_report(6500, "READ", "ulaz.dat")) << show(r.err);
 }
 
 TEST(SeekFaults, RewindAndTheCutAfterAPartialRead) {
@@ -279,7 +279,7 @@ TEST(SeekFaults, RewindAndTheCutAfterAPartialRead) {
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, unit_report(6424, rewind ? "REWIND" : "WRITE", "ulaz.dat", "positioning the file failed"))
+    EXPECT_EQ(r.err, unit_report(6424, rewind ? "REWIND" : "WRITE", "ulaz.dat"))
         << show(r.err);
   }
 }
@@ -288,12 +288,11 @@ TEST(TruncateFaults, TheCutAtTheFirstWriteFails) {
   struct row {
     int error;
     int number;
-    const char* message;
   };
   const row rows[] = {
-      {EACCES, 6421, "writing the file denied"},
-      {ENOSPC, 6422, "no space left on the device"},
-      {EIO, 6423, "writing the file failed"},
+      {EACCES, 6421},
+      {ENOSPC, 6422},
+      {EIO, 6423},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.number);
@@ -307,7 +306,7 @@ TEST(TruncateFaults, TheCutAtTheFirstWriteFails) {
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, unit_report(c.number, "WRITE", "ulaz.dat", c.message)) << show(r.err);
+    EXPECT_EQ(r.err, unit_report(c.number, "WRITE", "ulaz.dat")) << show(r.err);
   }
 }
 
@@ -340,7 +339,7 @@ TEST(CloseFaults, ClosingFailsAtTheEnd) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6425, "CLOSE", "prost.dat", "closing the file failed")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6425, "CLOSE", "prost.dat")) << show(r.err);
   EXPECT_EQ(r.out, "kraj\r\n");
   EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");  // written out before the close
 }
@@ -365,12 +364,15 @@ TEST(TerminalFaults, FailedTerminalTestGivesTwoConnections) {
       int status = listio::read(default_input_unit, -1, a);
       say("pitanje");
       listio::read(default_input_unit, 0, b);
-      say(number(status) + " " + number(b));
+      report("status", status);
+      report("b", b);
       return 0;
     });
     platform() = saved;
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(r.out, failing ? "pitanje\r\n6101 5\r\n" : "pitanje\r\n6101 7\r\n") << show(r.out);
+    EXPECT_EQ(r.out, "pitanje\r\n") << show(r.out);
+    EXPECT_EQ(r.value("status"), 6101);
+    EXPECT_EQ(r.value("b"), failing ? 5 : 7);
   }
 }
 
@@ -385,12 +387,12 @@ TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
   result r = run_body(o, [] {
     std::int32_t n = 0;
     listio::read(default_input_unit, 0, n);
-    say(number(n));
+    report("n", n);
     return 0;
   });
   platform() = saved;
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "5\r\n");
+  EXPECT_EQ(r.value("n"), 5);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/io.h"
@@ -19,14 +19,14 @@
 namespace {
 
 using harness::options;
-using harness::put;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
 using listio::default_output_unit;
 
 std::string report(int number, std::string_view unit) {
-  return harness::unit_report(number, "WRITE", unit, listio::detail::message_text(number));
+  return harness::unit_report(number, "WRITE", unit);
 }
 
 // No leading blank and no line control on a file: every character of the
@@ -127,15 +127,17 @@ TEST(FormattedWrite, FaultIsRaisedWhenTheStatementRuns) {
   o.files["prost.dat"] = "old\r\n";
   result r = run_body(o, [] {
     listio::open(20, "prost.dat");
-    int begun = listio::begin_write(20, "I4", -1);
-    int item = listio::write_integer(5);
-    put(1, "begun " + std::to_string(begun) + " " + std::to_string(item));
+    report("begin", listio::begin_write(20, "I4", -1));
+    report("item", listio::write_integer(5));
     listio::end_write();
-    put(1, " not reached");
+    report("after the end", 1);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(show(r.out), show("begun 0 0"));
+  EXPECT_EQ(r.value("begin"), 0);
+  EXPECT_EQ(r.value("item"), 0);
+  EXPECT_FALSE(r.value("after the end").present);
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(show(r.err), show(report(6981, "prost.dat")));
   // The statement prepared its unit before the format ran: the first write
   // statement on the file cut it.
@@ -172,19 +174,20 @@ TEST(FormattedWrite, FaultAfterALiteralLeavesOnlyTheEndedRecords) {
 TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
   result r = run_body({}, [] {
     listio::detail::platform().write = [](int handle, const void* bytes, size_t count) -> ssize_t {
-      if (handle > 2) put(2, "write " + std::to_string(count) + "\n");
+      if (handle > 2) report("event", "write " + std::to_string(count));
       return listio::detail::system_platform().write(handle, bytes, count);
     };
     listio::open(20, "prost.dat");
     for (std::int32_t k = 1; k <= 200; ++k) {
       listio::write_formatted(20, "('',I4)", k);
-      if (k == 170 || k == 171 || k == 200) put(2, "record " + std::to_string(k) + "\n");
+      if (k == 170 || k == 171 || k == 200) report("event", "record " + std::to_string(k));
     }
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0);
   // 170 records of 6 bytes leave 4 bytes of room; the 171st fills the buffer.
-  EXPECT_EQ(r.err, "record 170\nwrite 1024\nrecord 171\nrecord 200\nwrite 176\n");
+  EXPECT_EQ(r.values("event"),
+            (std::vector<std::string>{"record 170", "write 1024", "record 171", "record 200", "write 176"}));
   std::string expected;
   for (int k = 1; k <= 200; ++k) {
     std::string digits = std::to_string(k);

@@ -17,6 +17,7 @@
 namespace {
 
 using harness::options;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
@@ -139,12 +140,14 @@ TEST(Reports, UnderflowAndInexactResultsStaySilent) {
     volatile float tiny = 1e-30f;
     volatile float square = tiny * tiny;  // below the smallest subnormal: 0
     volatile float third = 1.0f / 3.0f;
-    say(square == 0.0f && third > 0.333f ? "tiho" : "promena");
+    report("square", square == 0.0f ? "0" : "not 0");
+    report("third", third > 0.333f && third < 0.334f ? "1/3" : "not 1/3");
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "tiho\r\n");
+  EXPECT_EQ(r.value("square"), "0");
+  EXPECT_EQ(r.value("third"), "1/3");
 }
 
 // "prost.dat" leads to a full device: its report comes at the end, the

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 
@@ -80,7 +79,7 @@ result run_with(std::map<std::string, std::string> files, harness::stream output
 }
 
 std::string read_report(int number) {
-  return harness::unit_report(number, "READ", "niz.dat", listio::detail::message_text(number));
+  return harness::unit_report(number, "READ", "niz.dat");
 }
 
 TEST(Primefile, OneToFiveHundredInAnyLayout) {
@@ -258,7 +257,7 @@ TEST(Primefile, DeviceFullWhenProstDatIsClosed) {
   };
   result r = run_program(o, PRIMEFILE_PATH);
   const std::string console = expected_for(values).console;
-  EXPECT_EQ(show(r.err), show(harness::unit_report(6422, "CLOSE", "prost.dat", listio::detail::message_text(6422))));
+  EXPECT_EQ(show(r.err), show(harness::unit_report(6422, "CLOSE", "prost.dat")));
   // A result file that could not be written is a failed run; the console
   // still gets its last line end.
   EXPECT_EQ(show(r.out), show(console));

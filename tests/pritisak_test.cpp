@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 
@@ -136,7 +135,7 @@ TEST(Pritisak, RadixDensityIsCountedThenRefusedAsAReal) {
   EXPECT_EQ(r.exit_status, 1);
   // The count record stays; nothing of the table follows it.
   EXPECT_EQ(r.out, lines({blanks(10) + "1" + blanks(11) + "1"})) << show(r.out);
-  EXPECT_EQ(r.err, harness::unit_report(6103, "READ", "ro.dat", listio::detail::message_text(6103))) << show(r.err);
+  EXPECT_EQ(r.err, harness::unit_report(6103, "READ", "ro.dat")) << show(r.err);
   EXPECT_EQ(r.files, files);
 }
 
