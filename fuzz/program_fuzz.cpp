@@ -41,16 +41,17 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "errors.h"
+#include "support/expected_messages.h"
+#include "support/files.h"
 
 extern char** environ;
 
-using fuzz_support::read_file;
-using fuzz_support::shown;
-using fuzz_support::write_all;
+using support::read_file;
+using support::write_all;
 
 namespace {
+
+std::string shown(std::string_view bytes) { return support::show(bytes, 2000); }
 
 enum program { pointscan, pritisak, primefile };
 
@@ -290,7 +291,7 @@ int report_number(std::string_view err, const run_input& in) {
   err.remove_prefix(4);
   if (read_report_index(number) < 0) return -1;
   for (const data_file& f : in.files) {
-    if (err == ": READ(" + f.name + ")\r\n- " + std::string(listio::detail::message_text(number)) + "\r\n")
+    if (err == ": READ(" + f.name + ")\r\n- " + support::message(number) + "\r\n")
       return number;
   }
   return -1;

@@ -47,21 +47,22 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
-#include "errors.h"
 #include "listio/io.h"
 #include "platform.h"
+#include "support/expected_messages.h"
+#include "support/files.h"
 
 // The bounds of this program's coverage counters (coverage_bounds.cpp).
 extern "C" std::uint8_t* coverage_counters_begin();
 extern "C" std::uint8_t* coverage_counters_end();
 
-using fuzz_support::read_file;
-using fuzz_support::shown;
-using fuzz_support::write_all;
-using fuzz_support::write_file;
+using support::read_file;
+using support::write_all;
+using support::write_file;
 
 namespace {
+
+std::string shown(std::string_view bytes) { return support::show(bytes, 2000); }
 
 constexpr int max_statements = 8;
 constexpr int data_unit = 10;
@@ -355,8 +356,7 @@ int report_number(std::string_view err, std::string_view name) {
     number = number * 10 + (err[i] - '0');
   }
   err.remove_prefix(4);
-  std::string rest = ": READ(" + std::string(name) + ")\r\n- " +
-                     std::string(listio::detail::message_text(number)) + "\r\n";
+  std::string rest = ": READ(" + std::string(name) + ")\r\n- " + support::message(number) + "\r\n";
   return err == rest ? number : 0;
 }
 
