@@ -38,7 +38,7 @@ void say(const std::string& text) { listio::write(default_output_unit, text); }
 
 // Fault settings, set in the child before the fault is put in.
 int fault_errno = 0;
-int calls_before_fault = 0;  // calls that go through before the fault starts
+int calls_before_fault = 0;    // calls that go through before the fault starts
 std::vector<int> open_errors;  // errno of each failing open, in call order
 std::size_t open_call = 0;
 
@@ -91,7 +91,8 @@ ssize_t write_failing_marked(int handle, const void* bytes, size_t count) {
 }
 
 ssize_t read_failing_later(int handle, void* bytes, size_t count) {
-  if (standard_stream(handle) || calls_before_fault-- > 0) return system_platform().read(handle, bytes, count);
+  if (standard_stream(handle) || calls_before_fault-- > 0)
+    return system_platform().read(handle, bytes, count);
   errno = EIO;
   return -1;
 }
@@ -129,13 +130,9 @@ TEST(OpenFaults, EachErrorClassHasItsNumber) {
     int number;
   };
   const row rows[] = {
-      {{EACCES, EACCES, EACCES}, 6414},
-      {{EACCES, EACCES, EIO}, 6415},  // the last attempt decides
-      {{ENOENT, ENOENT, ENOENT}, 6416},
-      {{EMFILE, EMFILE, EMFILE}, 6417},
-      {{EINVAL, EINVAL, EINVAL}, 6412},
-      {{ENOMEM, ENOMEM, ENOMEM}, 6700},
-      {{EIO, EIO, EIO}, 6415},
+      {{EACCES, EACCES, EACCES}, 6414}, {{EACCES, EACCES, EIO}, 6415},  // the last attempt decides
+      {{ENOENT, ENOENT, ENOENT}, 6416}, {{EMFILE, EMFILE, EMFILE}, 6417}, {{EINVAL, EINVAL, EINVAL}, 6412},
+      {{ENOMEM, ENOMEM, ENOMEM}, 6700}, {{EIO, EIO, EIO}, 6415},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.number);
@@ -232,8 +229,7 @@ TEST(WriteFaults, DeviceFullForTwoFilesAtTheEnd) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat") +
-                       unit_report(6422, "CLOSE", "xc.dat"))
+  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat") + unit_report(6422, "CLOSE", "xc.dat"))
       << show(r.err);
   EXPECT_EQ(r.out, "kraj\r\n");
   EXPECT_EQ(r.files["b.dat"], " 30\r\n");
@@ -273,14 +269,15 @@ TEST(SeekFaults, RewindAndTheCutAfterAPartialRead) {
       std::int32_t value = 0;
       listio::read(10, 0, value);
       platform().seek = seek_failing;
-      if (rewind) listio::rewind_unit(10);
-      else listio::write(10, "novo");  // must go back to the end of the first record
+      if (rewind)
+        listio::rewind_unit(10);
+      else
+        listio::write(10, "novo");  // must go back to the end of the first record
       say("not reached");
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, unit_report(6424, rewind ? "REWIND" : "WRITE", "ulaz.dat"))
-        << show(r.err);
+    EXPECT_EQ(r.err, unit_report(6424, rewind ? "REWIND" : "WRITE", "ulaz.dat")) << show(r.err);
   }
 }
 

@@ -50,10 +50,8 @@ std::string nested(int depth) {
 }
 
 const std::vector<format_case> cases = {
-    {"('',I4)", {2, 3, 1009, 10007, 0, -7, -999, -1000},
-     "   2\n   3\n1009\n****\n   0\n  -7\n-999\n****\n"},
-    {"(I4)", {2, 3, 1009, 10007, 0, -7, -999, -1000},
-     "   2\n   3\n1009\n****\n   0\n  -7\n-999\n****\n"},
+    {"('',I4)", {2, 3, 1009, 10007, 0, -7, -999, -1000}, "   2\n   3\n1009\n****\n   0\n  -7\n-999\n****\n"},
+    {"(I4)", {2, 3, 1009, 10007, 0, -7, -999, -1000}, "   2\n   3\n1009\n****\n   0\n  -7\n-999\n****\n"},
     {"(I11)", {-2147483647 - 1, 2147483647}, "-2147483648\n 2147483647\n"},
     {"(I4.2)", {7, -7, 0}, "  07\n -07\n  00\n"},
     {"(I4.0)", {0, 5}, "    \n   5\n"},
@@ -118,8 +116,10 @@ TEST(Format, RunsAgainstItems) {
     SCOPED_TRACE("format " + c.format);
     item_list items;
     for (const item& i : c.items) {
-      if (auto* n = std::get_if<std::int32_t>(&i)) items.add_integer(*n);
-      else if (auto* r = std::get_if<float>(&i)) items.add_real(*r);
+      if (auto* n = std::get_if<std::int32_t>(&i))
+        items.add_integer(*n);
+      else if (auto* r = std::get_if<float>(&i))
+        items.add_real(*r);
       else {
         std::string_view t = std::get<std::string_view>(i);
         items.add_text(t.data(), static_cast<std::int32_t>(t.size()));

@@ -25,9 +25,7 @@ using harness::run_body;
 using harness::show;
 using listio::default_output_unit;
 
-std::string report(int number, std::string_view unit) {
-  return harness::unit_report(number, "WRITE", unit);
-}
+std::string report(int number, std::string_view unit) { return harness::unit_report(number, "WRITE", unit); }
 
 // No leading blank and no line control on a file: every character of the
 // record is written, followed by CR LF; a file that existed is started afresh.
@@ -96,12 +94,9 @@ TEST(FormattedWrite, FormatLength) {
     int error;
   };
   const format_case cases[] = {
-      {"(I3)", -1, "  5\r\n", 0},
-      {"(I3)", 4, "  5\r\n", 0},
-      {"(I3)xyz", 4, "  5\r\n", 0},
-      {unterminated.data(), 4, "  5\r\n", 0},
-      {"(I3)", 3, "", 6988},
-      {"(I3)", 0, "", 6981},
+      {"(I3)", -1, "  5\r\n", 0},   {"(I3)", 4, "  5\r\n", 0},
+      {"(I3)xyz", 4, "  5\r\n", 0}, {unterminated.data(), 4, "  5\r\n", 0},
+      {"(I3)", 3, "", 6988},        {"(I3)", 0, "", 6981},
       {"('abc',I3)", 5, "", 6988},  // "('abc": the literal never closes
   };
   for (const format_case& c : cases) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 #include "harness/expect.h"
 #include "harness/harness.h"
@@ -73,9 +73,9 @@ TEST(Harness, InputArrivesUnchangedAndTerminalReadsLines) {
       put(1, seen);
       return 0;
     });
-    const std::string expected = s == stream::pipe       ? "p12 34\r\nsecond\x1a\n|"
-                                 : s == stream::file     ? "f12 34\r\nsecond\x1a\n|"
-                                                         : "t12 34\r\n|second\x1a\n|";
+    const std::string expected = s == stream::pipe   ? "p12 34\r\nsecond\x1a\n|"
+                                 : s == stream::file ? "f12 34\r\nsecond\x1a\n|"
+                                                     : "t12 34\r\n|second\x1a\n|";
     EXPECT_EQ(r.out, expected) << show(r.out);
     EXPECT_EQ(r.exit_status, 0);
   }
@@ -89,7 +89,8 @@ TEST(Harness, SharedTerminalPassesEveryByteButCtrlCAndCtrlD) {
   o.input = o.output = stream::terminal;
   o.input_bytes = line + "\n\x04";
   result r = run_body(o, [] {
-    struct stat in {}, out {};
+    struct stat in {
+    }, out{};
     ::fstat(0, &in);
     ::fstat(1, &out);
     std::string first = read_once(0);

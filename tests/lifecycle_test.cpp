@@ -37,10 +37,12 @@ TEST(Lifecycle, EndOfTheRunClosesEveryUnitAndEndsTheConsoleLine) {
       {"return 0", [] { return 0; }, 0},
       {"return 3", [] { return 3; }, 3},
       {"exit", []() -> int { std::exit(0); }, 0},
-      {"end_run by the program", [] {
+      {"end_run by the program",
+       [] {
          listio::end_run();
          return 0;
-       }, 0},
+       },
+       0},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.how);
@@ -166,7 +168,8 @@ TEST(Closing, DeviceFullAtTheEndIsReportedAndTheOtherUnitsStillClose) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "\r\nrun-time error F6422: CLOSE(prost.dat)\r\n- no space left on the device\r\n") << show(r.err);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6422: CLOSE(prost.dat)\r\n- no space left on the device\r\n")
+      << show(r.err);
   EXPECT_EQ(r.out, "kraj\r\n") << show(r.out);
   EXPECT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files["drugi.dat"], " drugi\r\n");

@@ -157,7 +157,10 @@ TEST(ListInput, ValuesAndRecordEndsAcrossBufferRefills) {
   check_cases({
       {"a value split by a refill", std::string(1020, ' ') + "12345 7\n", {"ii"}, "0:12345,7;"},
       {"CR and LF in different blocks", std::string(1022, ' ') + "5\r\n6\n", {"i", "i"}, "0:5;0:6;"},
-      {"a skipped record rest split by a refill", "1 " + std::string(1500, '9') + "\n2\n", {"i", "i"}, "0:1;0:2;"},
+      {"a skipped record rest split by a refill",
+       "1 " + std::string(1500, '9') + "\n2\n",
+       {"i", "i"},
+       "0:1;0:2;"},
   });
 }
 
@@ -240,12 +243,10 @@ TEST(ListInput, UncaughtConditionsEndTheRunWithAReport) {
       {"", 0, {""}, "", unit_report(6501, "READ", "in.dat")},
       {"1.5\n", 0, {"i"}, "", unit_report(6101, "READ", "in.dat")},
       // catch_end alone does not catch other errors.
-      {"abc\n", listio::catch_end, {"i"}, "",
-       unit_report(6101, "READ", "in.dat")},
+      {"abc\n", listio::catch_end, {"i"}, "", unit_report(6101, "READ", "in.dat")},
       {"2147483648\n", 0, {"i"}, "", unit_report(6100, "READ", "in.dat")},
       {"0*1\n", 0, {"i"}, "", unit_report(6502, "READ", "in.dat")},
-      {"'x'\n", 0, {"r"}, "",
-       unit_report(6504, "READ", "in.dat")},
+      {"'x'\n", 0, {"r"}, "", unit_report(6504, "READ", "in.dat")},
   };
   for (const uncaught& c : cases) {
     SCOPED_TRACE(show(c.data));
@@ -259,9 +260,9 @@ TEST(ListInput, UncaughtConditionsEndTheRunWithAReport) {
 TEST(ListInput, CountingLoopStopsAtTheFirstCaughtCondition) {
   struct loop_case {
     std::string data;
-    int count;  // values counted
+    int count;   // values counted
     int status;  // the status that stopped the loop
-    int next;   // the next value read
+    int next;    // the next value read
   } cases[] = {
       {"1\n2\n1.5\n4\n", 2, 6101, 4},
       {"7\n1E3\n4\n", 1, 6101, 4},

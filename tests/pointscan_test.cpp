@@ -23,9 +23,7 @@ result run_pointscan(const std::map<std::string, std::string>& files, std::vecto
 
 std::string count_line(const std::string& n) { return "ukupno tacaka " + blanks(11 - n.size()) + n; }
 
-std::string read_report(int number) {
-  return harness::unit_report(number, "READ", "ulaz.dat");
-}
+std::string read_report(int number) { return harness::unit_report(number, "READ", "ulaz.dat"); }
 
 // 3 4 / -5 1 / 2,-7: distances 5, sqrt 26 and sqrt 53 as 4-byte reals.
 const std::string example_out = lines({
@@ -159,8 +157,7 @@ TEST(Pointscan, DataPassFailuresEndTheRunAfterTheCountRecord) {
       {"letters as y", "3 4\n1 abc\n", "2", read_report(6103)},
       // Counting stops at 3E38; the data pass reads (1, 2) and (3E38, 3E38),
       // whose distance is beyond the 4-byte range.
-      {"distance overflows", "1\n2\n3E38 3E38\n", "2",
-       harness::math_report(6104)},
+      {"distance overflows", "1\n2\n3E38 3E38\n", "2", harness::math_report(6104)},
   };
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,9 +43,7 @@ result run_piped(const std::string& input) {
 }
 
 // The report of a failing console read.
-std::string report(int number) {
-  return harness::unit_report(number, "READ", "CON");
-}
+std::string report(int number) { return harness::unit_report(number, "READ", "CON"); }
 
 // Three values answered, two of them prime.
 const std::string three_values_out =
@@ -131,7 +129,8 @@ TEST(Primeask, ReadsMoreValuesThanTheOriginalList) {
   std::size_t same = 0;
   while (same < r.out.size() && same < expected.size() && r.out[same] == expected[same]) ++same;
   EXPECT_TRUE(r.out == expected) << "first difference at byte " << same << ": "
-                                 << show(r.out.substr(same, 80)) << " instead of " << show(expected.substr(same, 80));
+                                 << show(r.out.substr(same, 80)) << " instead of "
+                                 << show(expected.substr(same, 80));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
 }

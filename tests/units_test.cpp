@@ -125,8 +125,10 @@ TEST(Files, OutputIsWrittenOutWhenAReadStartsAndOnRewind) {
       listio::write(10, "prvi");
       listio::write(10, "drugi");
       std::int32_t value = 0;
-      if (rewind) listio::rewind_unit(10);
-      else listio::read(10, -1, value);  // after the written records: the end of the file
+      if (rewind)
+        listio::rewind_unit(10);
+      else
+        listio::read(10, -1, value);  // after the written records: the end of the file
       ::raise(SIGKILL);
       return 0;
     });
@@ -325,7 +327,9 @@ TEST(Open, ReconnectingTheSameFileKeepsThePosition) {
   options o;
   o.files["ulaz.dat"] = "1\n2\n3\n";
   o.files["drugi.dat"] = "9\n";
-  o.prepare = [](const std::string& dir) { ASSERT_EQ(::symlink("ulaz.dat", (dir + "/alias.dat").c_str()), 0); };
+  o.prepare = [](const std::string& dir) {
+    ASSERT_EQ(::symlink("ulaz.dat", (dir + "/alias.dat").c_str()), 0);
+  };
   result r = run_body(o, [] {
     std::int32_t value = 0;
     auto open_and_read = [&value](const char* name) {
@@ -486,24 +490,19 @@ TEST(Statements, BadUnitsAreReported) {
   };
   std::int32_t item = 0;
   const row rows[] = {
-      {"read out of range", [&] { listio::read(40000, 0, item); },
-       unit_report(6314, "READ", "")},
+      {"read out of range", [&] { listio::read(40000, 0, item); }, unit_report(6314, "READ", "")},
       {"read out of range, catching errors only", [&] { listio::read(40000, listio::catch_error, item); },
        unit_report(6314, "READ", "")},
       {"read on the output designator", [&] { listio::read(default_output_unit, 0, item); },
        unit_report(6314, "READ", "")},
-      {"write out of range", [] { listio::write(-40000, "x"); },
-       unit_report(6314, "WRITE", "")},
+      {"write out of range", [] { listio::write(-40000, "x"); }, unit_report(6314, "WRITE", "")},
       {"write on the input designator", [] { listio::write(default_input_unit, "x"); },
        unit_report(6314, "WRITE", "")},
-      {"rewind out of range", [] { listio::rewind_unit(32768); },
-       unit_report(6314, "REWIND", "")},
-      {"read never connected", [&] { listio::read(40, 0, item); },
-       unit_report(6419, "READ", "")},
+      {"rewind out of range", [] { listio::rewind_unit(32768); }, unit_report(6314, "REWIND", "")},
+      {"read never connected", [&] { listio::read(40, 0, item); }, unit_report(6419, "READ", "")},
       {"rewind console input", [] { listio::rewind_unit(default_input_unit); },
        unit_report(6403, "REWIND", "CON")},
-      {"rewind unit 6", [] { listio::rewind_unit(6); },
-       unit_report(6403, "REWIND", "CON")},
+      {"rewind unit 6", [] { listio::rewind_unit(6); }, unit_report(6403, "REWIND", "CON")},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);
@@ -619,16 +618,14 @@ TEST(Console, TerminalLineHoldsAtMost130Characters) {
     std::string err;  // the value 5 is read when there is none
   };
   const row rows[] = {
-      {stream::terminal, line(130) + "\r\n", ""},
-      {stream::terminal, line(130) + "\n", ""},
-      {stream::terminal, line(131) + "\r\n", too_long},
-      {stream::terminal, line(131) + "\n", too_long},
-      {stream::terminal, line(200) + "\r\n", too_long},
-      {stream::pipe, line(131) + "\r\n", ""},
+      {stream::terminal, line(130) + "\r\n", ""},       {stream::terminal, line(130) + "\n", ""},
+      {stream::terminal, line(131) + "\r\n", too_long}, {stream::terminal, line(131) + "\n", too_long},
+      {stream::terminal, line(200) + "\r\n", too_long}, {stream::pipe, line(131) + "\r\n", ""},
       {stream::pipe, line(300) + "\r\n", ""},
   };
   for (const row& c : rows) {
-    SCOPED_TRACE(std::string(stream_name(c.input)) + " " + number(static_cast<int>(c.bytes.size())) + " bytes");
+    SCOPED_TRACE(std::string(stream_name(c.input)) + " " + number(static_cast<int>(c.bytes.size())) +
+                 " bytes");
     options o;
     o.input = c.input;
     o.input_bytes = c.bytes;
@@ -640,8 +637,10 @@ TEST(Console, TerminalLineHoldsAtMost130Characters) {
       return 0;
     });
     EXPECT_EQ(r.err, c.err) << show(r.err);
-    if (c.err.empty()) EXPECT_EQ(r.value("n"), 5);
-    else EXPECT_FALSE(r.value("n").present) << "read after the report";
+    if (c.err.empty())
+      EXPECT_EQ(r.value("n"), 5);
+    else
+      EXPECT_FALSE(r.value("n").present) << "read after the report";
     EXPECT_EQ(r.exit_status, c.err.empty() ? 0 : 1);
   }
 }
@@ -656,9 +655,12 @@ TEST(Console, CtrlZLineIsTheEndOfTerminalInput) {
   const row rows[] = {
       {stream::terminal, "\x1a\r\n5\r\n", {"-1", "99", "0", "5"}},
       {stream::terminal, "12\x1a\n5\n", {"-1", "99", "0", "5"}},
-      {stream::terminal, "\x04" "5\r\n", {"-1", "99", "0", "5"}},  // Ctrl-D: the read returns nothing
+      {stream::terminal,
+       "\x04"
+       "5\r\n",
+       {"-1", "99", "0", "5"}},                                      // Ctrl-D: the read returns nothing
       {stream::terminal, "7\x1a 8\r\n5\r\n", {"0", "7", "0", "5"}},  // Ctrl-Z not last: an ordinary byte
-      {stream::pipe, "\x1a\r\n5\r\n", {"0", "0", "0", "5"}},      // only the terminal ends on it
+      {stream::pipe, "\x1a\r\n5\r\n", {"0", "0", "0", "5"}},         // only the terminal ends on it
   };
   for (const row& c : rows) {
     SCOPED_TRACE(std::string(stream_name(c.input)) + " " + show(c.bytes));

@@ -29,7 +29,9 @@ std::string right(std::int64_t value, std::size_t width) {
 
 std::string field(std::int64_t value) { return right(value, 11); }
 
-const char* stream_name(stream s) { return s == stream::pipe ? "pipe" : s == stream::file ? "file" : "terminal"; }
+const char* stream_name(stream s) {
+  return s == stream::pipe ? "pipe" : s == stream::file ? "file" : "terminal";
+}
 
 result run_with_files(const std::string& path, const std::map<std::string, std::string>& files,
                       std::vector<std::string> args) {

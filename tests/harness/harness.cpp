@@ -87,16 +87,16 @@ void open_terminal(descriptor& master, descriptor& slave) {
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK | PARMRK |
                                       IMAXBEL | IUCLC);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE |
-                                      IEXTEN | TOSTOP);
+  t.c_lflag &=
+      ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE | IEXTEN | TOSTOP);
   // NOFLSH: an interrupt must not discard output the test has not read yet.
   t.c_lflag |= ICANON | ISIG | NOFLSH;
   t.c_cc[VEOF] = 4;
   t.c_cc[VINTR] = 3;
   // Everything else passes as typed (Ctrl-Z in particular must reach the
   // program instead of stopping it).
-  for (int c : {VQUIT, VERASE, VKILL, VSUSP, VEOL, VEOL2, VSTART, VSTOP, VREPRINT, VWERASE, VLNEXT,
-                VDISCARD}) {
+  for (int c :
+       {VQUIT, VERASE, VKILL, VSUSP, VEOL, VEOL2, VSTART, VSTOP, VREPRINT, VWERASE, VLNEXT, VDISCARD}) {
     t.c_cc[c] = _POSIX_VDISABLE;
   }
   if (::tcsetattr(s, TCSANOW, &t) != 0) fail("tcsetattr");
@@ -212,8 +212,10 @@ void child_setup(int in, int out, int err, int terminal, const fs::path& dir, co
     if (given[i] >= 0 && src[i] < 0) child_fails("harness: cannot set up the standard streams\n");
   }
   for (int i = 0; i < 3; ++i) {
-    if (src[i] < 0) ::close(i);
-    else if (::dup2(src[i], i) != i) child_fails("harness: cannot set up the standard streams\n");
+    if (src[i] < 0)
+      ::close(i);
+    else if (::dup2(src[i], i) != i)
+      child_fails("harness: cannot set up the standard streams\n");
   }
   if (::close_range(3, ~0U, 0) != 0) {
     for (int fd = 3; fd < 65536; ++fd) ::close(fd);
@@ -262,7 +264,8 @@ class report_channel {
 
   std::vector<std::pair<std::string, std::string>> values() const {
     const auto& header = *reinterpret_cast<const channel_header*>(area_);
-    if (header.overflowed) ADD_FAILURE() << "harness: the body reported more than " << channel_size << " bytes";
+    if (header.overflowed)
+      ADD_FAILURE() << "harness: the body reported more than " << channel_size << " bytes";
     std::vector<std::pair<std::string, std::string>> values;
     std::size_t at = sizeof(channel_header);
     auto field = [&]() {
@@ -347,11 +350,8 @@ result run_child(const options& opts, const std::string& argv0,
       parent_in = shared_terminal ? master.get() : in_master.get();
       terminal = child_in;
       break;
-    case stream::closed:
-      break;
-    case stream::broken_pipe:
-      ADD_FAILURE() << "harness: a broken pipe is for standard output";
-      break;
+    case stream::closed: break;
+    case stream::broken_pipe: ADD_FAILURE() << "harness: a broken pipe is for standard output"; break;
   }
   switch (opts.output) {
     case stream::pipe:
@@ -361,7 +361,8 @@ result run_child(const options& opts, const std::string& argv0,
       break;
     case stream::file:
       // Outside the run directory, so it is not one of result.files.
-      out_child.reset(::open((root.path() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+      out_child.reset(
+          ::open((root.path() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
       if (!out_child) fail("open stdout file");
       child_out = out_child.get();
       break;
@@ -370,8 +371,7 @@ result run_child(const options& opts, const std::string& argv0,
       parent_out = master.get();
       terminal = child_out;
       break;
-    case stream::closed:
-      break;
+    case stream::closed: break;
     case stream::broken_pipe:
       make_pipe(out_parent, out_child);
       out_parent.reset();  // nobody reads: every write fails
@@ -457,7 +457,8 @@ result run_child(const options& opts, const std::string& argv0,
     nfds_t count = 0;
     // A shared terminal is one descriptor polled for both directions.
     const bool write_on_out = want_write && out_open && parent_in == parent_out;
-    if (out_open) fds[count++] = {parent_out, static_cast<short>(write_on_out ? POLLIN | POLLOUT : POLLIN), 0};
+    if (out_open)
+      fds[count++] = {parent_out, static_cast<short>(write_on_out ? POLLIN | POLLOUT : POLLIN), 0};
     if (err_open) fds[count++] = {err_parent.get(), POLLIN, 0};
     if (want_write && !write_on_out) fds[count++] = {parent_in, POLLOUT, 0};
     if (::poll(fds, count, static_cast<int>(std::min<long long>(left, 1000))) < 0) {
@@ -480,8 +481,10 @@ result run_child(const options& opts, const std::string& argv0,
       if (p.fd == err_parent.get() && err_open && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
         err_open = drain(p.fd, r.err);
       }
-      if (p.fd == parent_in && input_open && sent < pending.size() && (p.revents & (POLLOUT | POLLHUP | POLLERR))) {
-        ssize_t n = ::write(parent_in, pending.data() + sent, std::min<std::size_t>(pending.size() - sent, 65536));
+      if (p.fd == parent_in && input_open && sent < pending.size() &&
+          (p.revents & (POLLOUT | POLLHUP | POLLERR))) {
+        ssize_t n =
+            ::write(parent_in, pending.data() + sent, std::min<std::size_t>(pending.size() - sent, 65536));
         if (n > 0) {
           sent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -523,7 +526,8 @@ result run_child(const options& opts, const std::string& argv0,
 
   if (step < opts.dialogue.size()) {
     ADD_FAILURE() << "harness: dialogue step " << step + 1 << " never saw " << show(opts.dialogue[step].first)
-                  << (r.timed_out ? " (timed out)" : " (the child ended)") << "; output after the previous step: "
+                  << (r.timed_out ? " (timed out)" : " (the child ended)")
+                  << "; output after the previous step: "
                   << show(std::string_view(r.out).substr(std::min(match_end, r.out.size())));
   }
 
@@ -600,7 +604,8 @@ bool private_mounts_available() {
     const pid_t pid = ::fork();
     if (pid < 0) return false;
     if (pid == 0) {
-      bool ok = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+      bool ok =
+          ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
       ::_exit(ok ? 0 : 1);
     }
     int status = 0;
