@@ -28,6 +28,7 @@ inline constexpr expected_message expected_messages[] = {
     {6502, "repeat count is zero"},                                   // 0*5
     {6503, "second repeat count in one value"},                       // 2*3*4
     {6504, "character or complex value where a number is expected"},  // 'a', (1,2)
+    {6602, "number does not fit in a record"},  // a list-directed field wider than a record
     // Units and files.
     {6314, "unit number out of range"},  // outside -32767..32767
     {6403, "the console cannot be rewound"},
