@@ -1,9 +1,11 @@
 // Formatted write statements end to end: the records a format builds, as they
 // reach a file unit or the console, and the faults of a format as reported.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,6 +191,35 @@ TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
     expected += std::string(4 - digits.size(), ' ') + digits + "\r\n";
   }
   EXPECT_EQ(r.files["prost.dat"], expected);
+}
+
+// The address space the process has mapped now, in bytes.
+rlim_t address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Each statement compiles its format anew: what one statement's literals
+// took is not kept by the next, so many statements run in bounded memory.
+TEST(FormattedWrite, ManyStatementsRunInBoundedMemory) {
+  if (!harness::address_space_limits_work())
+    GTEST_SKIP() << "address-space limits do not hold under the sanitizer";
+  result r = run_body({}, [] {
+    const std::string format = "('" + std::string(4000, 'a') + "',I1)";
+    listio::open(20, "/dev/null");
+    // 40000 statements of 4000 literal characters: 160 MB if kept.
+    const rlim_t limit = address_space_in_use() + (rlim_t{64} << 20);
+    const rlimit bound{limit, limit};
+    report("limited", ::setrlimit(RLIMIT_AS, &bound));
+    for (int i = 0; i < 40000; ++i) listio::write_formatted(20, format.c_str(), 5);
+    report("statements", 40000);
+    return 0;
+  });
+  EXPECT_EQ(r.value("limited"), 0);
+  EXPECT_EQ(r.value("statements"), 40000) << show(r.err.substr(0, 500));
+  EXPECT_EQ(r.exit_status, 0);
 }
 
 }  // namespace

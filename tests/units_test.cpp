@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,24 @@ TEST(Open, LongNameTypedOnTheTerminal) {
   EXPECT_EQ(r.files[name], " 1\r\n");
 }
 
+// A typed name is the first 260 bytes of its line, then trimmed: the blanks
+// that end those 260 bytes go, and what follows them on the line is not
+// part of the name.
+TEST(Open, TypedNameIsTheFirst260BytesOfTheLine) {
+  const std::string name = "dddd/" + std::string(253, 'n');  // 258 characters
+  options o;
+  o.files["dddd/keep"] = "";
+  o.input_bytes = name + "  x\n";  // bytes 259 and 260 are blanks
+  result r = run_body(o, [] {
+    report("open", listio::open(10, ""));
+    listio::write(10, "1");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("open"), 0);
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dddd/keep", ""}, {name, " 1\r\n"}}));
+}
+
 TEST(Open, UnitOutsideTheRangeIsReturnedWithoutReport) {
   result r = run_body({}, [] {
     for (std::int32_t unit : {32768, -32768, 2147483647, 32767, -32767})
@@ -642,6 +661,29 @@ TEST(Console, TerminalLineHoldsAtMost130Characters) {
     else
       EXPECT_FALSE(r.value("n").present) << "read after the report";
     EXPECT_EQ(r.exit_status, c.err.empty() ? 0 : 1);
+  }
+}
+
+// A line refused as too long is dropped with the rest of it: the next read
+// takes the next line, not what the console buffer held.
+TEST(Console, RefusedTerminalLineIsNotReadAgain) {
+  for (std::size_t characters : {131u, 200u}) {
+    SCOPED_TRACE(characters);
+    options o;
+    o.input = stream::terminal;
+    o.input_bytes = cat({"5", std::string(characters - 1, ' '), "\r\n7\r\n"});
+    o.timeout_ms = 5000;
+    result r = run_body(o, [] {
+      for (int i = 0; i < 2; ++i) {
+        std::int32_t value = 99;
+        report("status", listio::read(default_input_unit, -1, value));
+        report("value", value);
+      }
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.values("status"), (std::vector<std::string>{"6407", "0"}));
+    EXPECT_EQ(r.values("value"), (std::vector<std::string>{"99", "7"}));
   }
 }
 
