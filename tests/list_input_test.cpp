@@ -114,6 +114,7 @@ TEST(ListInput, SlashLeavesTheRemainingItems) {
 TEST(ListInput, RepeatCounts) {
   check_cases({
       {"count and value", "3*7\n", {"iii"}, "0:7,7,7;"},
+      {"a count of one", "1*7 8\n", {"ii"}, "0:7,8;"},
       {"count alone: nulls", "3*\n", {"iii"}, "0:99,99,99;"},
       {"count then blank: nulls", "2* 5\n", {"iii"}, "0:99,99,5;"},
       {"a count shorter than the list", "2*7 8\n", {"iii"}, "0:7,7,8;"},
@@ -180,6 +181,7 @@ TEST(ListInput, ValueTextReachesTheConversion) {
   const std::string long_real = std::string(695, '0') + "1.5E2";
   check_cases({
       {"integer forms", "16#FF -2147483648 + -\n", {"iiii"}, "0:255,-2147483648,0,0;"},
+      {"letter digits in either case", "16#ff 36#Zz 11#a 2#101\n", {"iiii"}, "0:255,1295,10,5;"},
       {"real forms", "1.5E3 1.5D3 1.5+3 1500\n", {"rrrr"}, "0:1500,1500,1500,1500;"},
       {"Ctrl-Z as a whole value into an integer", "\x1a\n", {"i"}, "0:0;"},
       {"Ctrl-Z as a whole value into a real", "\x1a\n", {"r"}, "6103:99;"},

@@ -522,11 +522,13 @@ TEST(Statements, BadUnitsAreReported) {
       {"rewind console input", [] { listio::rewind_unit(default_input_unit); },
        unit_report(6403, "REWIND", "CON")},
       {"rewind unit 6", [] { listio::rewind_unit(6); }, unit_report(6403, "REWIND", "CON")},
+      {"rewind unit 0", [] { listio::rewind_unit(0); }, unit_report(6403, "REWIND", "CON")},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);
     result r = run_body({}, [&] {
       listio::rewind_unit(41);  // never connected: nothing happens
+      listio::rewind_unit(1);
       c.statement();
       say("not reached");
       return 0;
@@ -580,12 +582,14 @@ TEST(Console, UnitsZeroFiveAndSixLeadToTheConsoleUntilConnected) {
     listio::write(0, "nula", b);
     listio::open(7, "Con.txt");  // the console under its device name
     listio::write(7, "sedam");
+    listio::open(8, "con");  // the device name alone
+    listio::write(8, "osam");
     listio::open(6, "sest.dat");
     listio::write(6, "u datoteci");
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\n") << show(r.out);
+  EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\nosam\r\n") << show(r.out);
   EXPECT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files["sest.dat"], " u datoteci\r\n");
 }
