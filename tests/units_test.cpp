@@ -671,11 +671,13 @@ TEST(Console, TerminalLineHoldsAtMost130Characters) {
 // A line refused as too long is dropped with the rest of it: the next read
 // takes the next line, not what the console buffer held.
 TEST(Console, RefusedTerminalLineIsNotReadAgain) {
-  for (std::size_t characters : {131u, 200u}) {
-    SCOPED_TRACE(characters);
+  // 131 characters and LF are one read of the 132-byte buffer; 200 and CR LF
+  // fill it and leave the rest of the line to a later read.
+  for (const std::string& line : {std::string(131, ' ') + "\n", std::string(200, ' ') + "\r\n"}) {
+    SCOPED_TRACE(show(line));
     options o;
     o.input = stream::terminal;
-    o.input_bytes = cat({"5", std::string(characters - 1, ' '), "\r\n7\r\n"});
+    o.input_bytes = cat({"5", line.substr(1), "7\r\n"});
     o.timeout_ms = 5000;
     result r = run_body(o, [] {
       for (int i = 0; i < 2; ++i) {
