@@ -40,11 +40,17 @@ constexpr double max_run_cost = 1 << 22;
 
 bool is_compile_fault(int number) {
   switch (number) {
-    case 6980: case 6981: case 6983: case 6986: case 6988:
-    case 6989: case 6990: case 6991: case 6992: case 6994:
-      return true;
-    default:
-      return false;
+    case 6980:
+    case 6981:
+    case 6983:
+    case 6986:
+    case 6988:
+    case 6989:
+    case 6990:
+    case 6991:
+    case 6992:
+    case 6994: return true;
+    default: return false;
   }
 }
 
@@ -74,7 +80,8 @@ const char* entries_fault(const compiled_format& f) {
         if (literal_end > f.literals.size()) return "literal beyond the literal text";
         break;
       case format_entry_kind::integer:
-        if (e.first < 0 || e.second < 0 || (e.second > e.first && e.second != 1)) return "bad width or digits";
+        if (e.first < 0 || e.second < 0 || (e.second > e.first && e.second != 1))
+          return "bad width or digits";
         break;
       case format_entry_kind::group_begin:
         if (e.first < 1) return "group repeated fewer than once";
@@ -175,9 +182,11 @@ double pass_cost(const compiled_format& f) {
 
 // Iw.m read plainly.
 std::string integer_field(std::int32_t value, std::int32_t width, std::int32_t digits) {
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   std::string text = magnitude == 0 ? "" : std::to_string(magnitude);
-  if (text.size() < static_cast<std::size_t>(digits)) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+  if (text.size() < static_cast<std::size_t>(digits))
+    text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
   if (value < 0) text.insert(0, "-");
   if (text.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
@@ -221,12 +230,9 @@ outcome expected_run(const compiled_format& f, const item_list& items) {
             ++at;
           }
           break;
-        case format_entry_kind::fault:
-          o.raised = e.first;
-          return false;
+        case format_entry_kind::fault: o.raised = e.first; return false;
         case format_entry_kind::integer:
-        case format_entry_kind::end:
-          return true;
+        case format_entry_kind::end: return true;
       }
     }
   };
@@ -287,8 +293,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (std::size_t k = 0; k < count; ++k) {
     std::uint32_t value = 0;
     for (std::size_t b = 0; b < 4; ++b) value |= static_cast<std::uint32_t>(at(2 + 4 * k + b)) << (8 * b);
-    if ((texts >> k) & 1) items.add_text("x", 1);
-    else items.add_integer(static_cast<std::int32_t>(value));
+    if ((texts >> k) & 1)
+      items.add_text("x", 1);
+    else
+      items.add_integer(static_cast<std::int32_t>(value));
   }
   const std::size_t header = 2 + 4 * count;
   const std::string_view text =
@@ -302,7 +310,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         compiled.entries[0].first == 6981))
     finding("a format not starting with ( compiled to more than fault 6981", text);
   listio::detail::compile_format(normalized(text), recompiled);
-  if (!same_entries(compiled, recompiled)) finding("blanks or case outside literals changed the entries", text);
+  if (!same_entries(compiled, recompiled))
+    finding("blanks or case outside literals changed the entries", text);
 
   if (pass_cost(compiled) * static_cast<double>(items.size() + 1) > max_run_cost) return 0;
 
@@ -317,7 +326,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (!is_run_fault(r.number)) finding("a run raised a number that is no format fault", text);
   }
   outcome expected = expected_run(compiled, items);
-  if (actual.raised != expected.raised) finding("the run raised another fault than the entries call for", text);
+  if (actual.raised != expected.raised)
+    finding("the run raised another fault than the entries call for", text);
   if (actual.records != expected.records) finding("the records differ from the entries' reading", text);
   if (actual.open_record != expected.open_record) finding("the record open at the fault differs", text);
   return 0;

@@ -29,8 +29,8 @@
 #include <unistd.h>
 
 #include <bit>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,16 +41,17 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "errors.h"
+#include "support/expected_messages.h"
+#include "support/files.h"
 
 extern char** environ;
 
-using fuzz_support::read_file;
-using fuzz_support::shown;
-using fuzz_support::write_all;
+using support::read_file;
+using support::write_all;
 
 namespace {
+
+std::string shown(std::string_view bytes) { return support::show(bytes, 2000); }
 
 enum program { pointscan, pritisak, primefile };
 
@@ -92,18 +93,14 @@ run_input parse(const std::uint8_t* bytes, std::size_t size) {
   in.which = static_cast<program>(at(0) % 3);
   const unsigned missing = at(1);
   switch (in.which) {
-    case pointscan:
-      in.files.push_back({"ulaz.dat", (missing & 1) != 0, part(2, max_file)});
-      break;
+    case pointscan: in.files.push_back({"ulaz.dat", (missing & 1) != 0, part(2, max_file)}); break;
     case pritisak: {
       std::size_t densities = at(2);
       in.files.push_back({"ro.dat", (missing & 1) != 0, part(3, densities)});
       in.files.push_back({"h.dat", (missing & 2) != 0, part(3 + densities, max_heights)});
       break;
     }
-    case primefile:
-      in.files.push_back({"niz.dat", (missing & 1) != 0, part(2, max_file)});
-      break;
+    case primefile: in.files.push_back({"niz.dat", (missing & 1) != 0, part(2, max_file)}); break;
   }
   for (data_file& f : in.files)
     if (f.missing) f.bytes.clear();
@@ -122,8 +119,10 @@ struct run_result {
   std::fprintf(stderr, "\nprogram_fuzz: %s: %s, wait status 0x%x\n", names[in.which], what,
                static_cast<unsigned>(r.wait_status));
   for (const data_file& f : in.files)
-    std::fprintf(stderr, "  %s%s %s\n", f.name.c_str(), f.missing ? " (missing)" : "", shown(f.bytes).c_str());
-  std::fprintf(stderr, "  standard error %s\n  standard output %s\n", shown(r.err).c_str(), shown(r.out).c_str());
+    std::fprintf(stderr, "  %s%s %s\n", f.name.c_str(), f.missing ? " (missing)" : "",
+                 shown(f.bytes).c_str());
+  std::fprintf(stderr, "  standard error %s\n  standard output %s\n", shown(r.err).c_str(),
+               shown(r.out).c_str());
   std::abort();
 }
 
@@ -204,7 +203,8 @@ run_result run(const run_input& in) {
   char buf[65536];
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SECONDS_PER_INPUT);
   while (open_streams > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       r.timed_out = true;
       ::kill(pid, SIGKILL);
@@ -277,7 +277,8 @@ std::string four_columns(std::int64_t value) {
 // The error number of a report, or -1 when `err` is not exactly one report
 // that the program may write.
 int report_number(std::string_view err, const run_input& in) {
-  if (in.which == pointscan && err == "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n")
+  if (in.which == pointscan &&
+      err == "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n")
     return 0;
   constexpr std::string_view head = "\r\nrun-time error F";
   if (!err.starts_with(head)) return -1;
@@ -290,8 +291,7 @@ int report_number(std::string_view err, const run_input& in) {
   err.remove_prefix(4);
   if (read_report_index(number) < 0) return -1;
   for (const data_file& f : in.files) {
-    if (err == ": READ(" + f.name + ")\r\n- " + std::string(listio::detail::message_text(number)) + "\r\n")
-      return number;
+    if (err == ": READ(" + f.name + ")\r\n- " + support::message(number) + "\r\n") return number;
   }
   return -1;
 }
@@ -319,8 +319,9 @@ void check_normal_end(const run_input& in, const run_result& r, const std::vecto
     }
     case primefile: {
       const std::string text = "U zadatom nizu od " + field(500) + " brojeva ima ";
-      if (lines.size() < 3 || lines[0] != "niz ima " + field(500) + " clanova" || !lines[1].starts_with(text) ||
-          !lines[1].ends_with(" prostih brojeva.") || lines[2] != "Niz prostih brojeva je:")
+      if (lines.size() < 3 || lines[0] != "niz ima " + field(500) + " clanova" ||
+          !lines[1].starts_with(text) || !lines[1].ends_with(" prostih brojeva.") ||
+          lines[2] != "Niz prostih brojeva je:")
         finding("the report lines are malformed", in, r);
       auto k = field_value(lines[1].substr(text.size(), 11), 11);
       if (!k || static_cast<std::int64_t>(lines.size()) != 3 + *k)
@@ -385,7 +386,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The programs are instrumented: a sanitizer finding gets its own status.
   for (char** e = environ; *e; ++e) {
     std::string_view entry = *e;
-    if (!entry.starts_with("ASAN_OPTIONS=") && !entry.starts_with("UBSAN_OPTIONS=")) child_environment.emplace_back(entry);
+    if (!entry.starts_with("ASAN_OPTIONS=") && !entry.starts_with("UBSAN_OPTIONS="))
+      child_environment.emplace_back(entry);
   }
   child_environment.push_back("ASAN_OPTIONS=exitcode=86:detect_leaks=0:abort_on_error=0");
   child_environment.push_back("UBSAN_OPTIONS=halt_on_error=1:exitcode=86:print_stacktrace=1");

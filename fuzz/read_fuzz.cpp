@@ -47,21 +47,22 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
-#include "errors.h"
 #include "listio/io.h"
 #include "platform.h"
+#include "support/expected_messages.h"
+#include "support/files.h"
 
 // The bounds of this program's coverage counters (coverage_bounds.cpp).
 extern "C" std::uint8_t* coverage_counters_begin();
 extern "C" std::uint8_t* coverage_counters_end();
 
-using fuzz_support::read_file;
-using fuzz_support::shown;
-using fuzz_support::write_all;
-using fuzz_support::write_file;
+using support::read_file;
+using support::write_all;
+using support::write_file;
 
 namespace {
+
+std::string shown(std::string_view bytes) { return support::show(bytes, 2000); }
 
 constexpr int max_statements = 8;
 constexpr int data_unit = 10;
@@ -71,7 +72,7 @@ constexpr int in_process_unit = 20;
 // Child exit statuses besides the library's 0 and 1.
 constexpr int status_check_failed = 3;  // the child's own checks
 constexpr int status_setup_failed = 4;
-constexpr int status_sanitizer = 86;    // a sanitizer found something
+constexpr int status_sanitizer = 86;  // a sanitizer found something
 
 struct statement_shape {
   bool catch_all = false;
@@ -114,11 +115,17 @@ shape parse(const std::uint8_t* bytes, std::size_t size) {
 // Errors of a value; a statement that catches everything returns them.
 bool is_value_error(int number) {
   switch (number) {
-    case 6100: case 6101: case 6102: case 6103: case 6104:
-    case 6302: case 6303: case 6502: case 6503: case 6504:
-      return true;
-    default:
-      return false;
+    case 6100:
+    case 6101:
+    case 6102:
+    case 6103:
+    case 6104:
+    case 6302:
+    case 6303:
+    case 6502:
+    case 6503:
+    case 6504: return true;
+    default: return false;
   }
 }
 
@@ -183,17 +190,22 @@ void run_statement(std::int32_t unit, const statement_shape& st, int index) {
     }
   }
   int r = listio::end_read();
-  if (status == 0) status = r;
-  else if (r != status) check_failed("end_read after a caught condition returned another status", index, -1, r);
+  if (status == 0)
+    status = r;
+  else if (r != status)
+    check_failed("end_read after a caught condition returned another status", index, -1, r);
 
   if (status != 0 && !st.catch_all) check_failed("an uncaught condition returned", index, stopped_at, status);
   if (status != 0 && status != -1 && !is_value_error(status))
     check_failed("a caught status that no read statement returns", index, stopped_at, status);
   for (int i = 0; i < st.items; ++i) {
     bool real = (st.reals >> i) & 1;
-    bool changed = real ? std::bit_cast<std::uint32_t>(reals[i]) != real_sentinel : integers[i] != integer_sentinel(i);
-    if (changed && i >= stopped_at) check_failed("an item changed at or after the caught condition", index, i, status);
-    if (changed && real && !std::isfinite(reals[i])) check_failed("a real item is not finite", index, i, status);
+    bool changed =
+        real ? std::bit_cast<std::uint32_t>(reals[i]) != real_sentinel : integers[i] != integer_sentinel(i);
+    if (changed && i >= stopped_at)
+      check_failed("an item changed at or after the caught condition", index, i, status);
+    if (changed && real && !std::isfinite(reals[i]))
+      check_failed("a real item is not finite", index, i, status);
   }
 }
 
@@ -312,7 +324,8 @@ void sanitizer_death() { ::_exit(status_sanitizer); }
     int wait_status = 0;
     while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
     }
-    if (!write_all(answers, std::string_view(reinterpret_cast<const char*>(&wait_status), sizeof wait_status)))
+    if (!write_all(answers,
+                   std::string_view(reinterpret_cast<const char*>(&wait_status), sizeof wait_status)))
       ::_exit(0);
   }
 }
@@ -338,8 +351,9 @@ void start_fork_server() {
 }
 
 [[noreturn]] void finding(const char* what, const shape& s, int wait_status, const std::string& err) {
-  std::fprintf(stderr, "\nread_fuzz: %s\n  source %s, %d statements, wait status 0x%x\n  standard error %s\n", what,
-               s.console ? "console" : "file", s.count, static_cast<unsigned>(wait_status), shown(err).c_str());
+  std::fprintf(stderr, "\nread_fuzz: %s\n  source %s, %d statements, wait status 0x%x\n  standard error %s\n",
+               what, s.console ? "console" : "file", s.count, static_cast<unsigned>(wait_status),
+               shown(err).c_str());
   std::abort();
 }
 
@@ -355,8 +369,7 @@ int report_number(std::string_view err, std::string_view name) {
     number = number * 10 + (err[i] - '0');
   }
   err.remove_prefix(4);
-  std::string rest = ": READ(" + std::string(name) + ")\r\n- " +
-                     std::string(listio::detail::message_text(number)) + "\r\n";
+  std::string rest = ": READ(" + std::string(name) + ")\r\n- " + support::message(number) + "\r\n";
   return err == rest ? number : 0;
 }
 
@@ -372,15 +385,18 @@ void run_forked(const std::uint8_t* bytes, std::size_t size, const shape& s) {
   const std::string err = read_file(stderr_path).value_or("<missing>");
 
   if (WIFSIGNALED(wait_status)) {
-    finding(WTERMSIG(wait_status) == SIGALRM ? "the run exceeded its time bound" : "the run ended by a signal", s,
-            wait_status, err);
+    finding(
+        WTERMSIG(wait_status) == SIGALRM ? "the run exceeded its time bound" : "the run ended by a signal", s,
+        wait_status, err);
   }
   const int status = WEXITSTATUS(wait_status);
-  if (status == 0 && !err.empty()) finding("standard error written by a run that ended normally", s, wait_status, err);
+  if (status == 0 && !err.empty())
+    finding("standard error written by a run that ended normally", s, wait_status, err);
   if (status == 1 && !is_read_report(report_number(err, s.console ? "CON" : data_name)))
     finding("the report is not one well-formed read report", s, wait_status, err);
   if (status != 0 && status != 1) finding("the run ended with an unexpected status", s, wait_status, err);
-  if (read_file(data_path) != std::optional<std::string>(s.data)) finding("the data file changed", s, wait_status, err);
+  if (read_file(data_path) != std::optional<std::string>(s.data))
+    finding("the data file changed", s, wait_status, err);
 }
 
 // ---- the runs in process ---------------------------------------------------------
@@ -412,7 +428,8 @@ void start_in_process() {
   ::sigaction(SIGFPE, &fpe, nullptr);
 
   if (!write_file(in_process_path, "")) fatal("creating the in-process data file");
-  if (listio::open_unit(in_process_unit, in_process_path.data(), static_cast<std::int32_t>(in_process_path.size())))
+  if (listio::open_unit(in_process_unit, in_process_path.data(),
+                        static_cast<std::int32_t>(in_process_path.size())))
     fatal("open_unit");
   listio::detail::platform().write = refuse_write;
   listio::detail::platform().truncate = refuse_truncate;
@@ -453,7 +470,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const shape s = parse(bytes, size);
-  if (!s.console && s.catches_everything()) run_in_process(s);
-  else run_forked(bytes, size, s);
+  if (!s.console && s.catches_everything())
+    run_in_process(s);
+  else
+    run_forked(bytes, size, s);
   return 0;
 }

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "error_list.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/arrays.h"
@@ -20,7 +19,9 @@
 // The storage failures below ask the heap for more than the address space;
 // under AddressSanitizer such a request must come back empty instead of
 // aborting, as it does from the plain heap.
-extern "C" __attribute__((used)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+  return "allocator_may_return_null=1";
+}
 
 namespace {
 
@@ -46,9 +47,7 @@ std::string without_sanitizer_notice(std::string err) {
   return err;
 }
 
-std::string general_report(int number) {
-  return harness::general_report(number, listio::detail::message_text(number));
-}
+std::string general_report(int number) { return harness::general_report(number); }
 
 struct dimension_expected {
   std::int32_t extent, stride, lower_bound;

@@ -29,9 +29,9 @@ using harness::unit_report;
 using harness::primeask::count_prompt;
 using harness::primeask::value_prompt;
 
-const std::string too_long = unit_report(6407, "READ", "CON", "console input line too long");
-const std::string bad_integer = unit_report(6101, "READ", "CON", "invalid character in an integer value");
-const std::string end_of_file = unit_report(6501, "READ", "CON", "end of file");
+const std::string too_long = unit_report(6407, "READ", "CON");
+const std::string bad_integer = unit_report(6101, "READ", "CON");
+const std::string end_of_file = unit_report(6501, "READ", "CON");
 
 // primeask on the shared terminal; answers[i] is typed once prompt i (0 the
 // count prompt, then the value prompts) has been shown with its line end.
@@ -73,7 +73,10 @@ const ending_case endings[] = {
     {"Line131", "5" + std::string(130, ' ') + "\n", too_long},
     {"Line131WithCrLf", "5" + std::string(130, ' ') + "\r\n", too_long},
     {"Line4000", "5" + std::string(3999, ' ') + "\n", too_long},
-    {"StartOfHeadingInValue", "1\x01" "2\n", bad_integer},
+    {"StartOfHeadingInValue",
+     "1\x01"
+     "2\n",
+     bad_integer},
     {"EscapeSequence", "\x1b[A\n", bad_integer},
     {"DeleteAfterValue", "4\x7f\n", bad_integer},
 };
@@ -87,7 +90,8 @@ TEST_P(ConsoleInputEndsTheRun, WithOneReportAfterThePromptsShown) {
   result r = run_on_terminal(answers);
 
   std::vector<std::string> shown{count_prompt};
-  for (std::size_t i = 1; i <= prompt.answers_before.size(); ++i) shown.push_back(value_prompt(static_cast<int>(i)));
+  for (std::size_t i = 1; i <= prompt.answers_before.size(); ++i)
+    shown.push_back(value_prompt(static_cast<int>(i)));
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, lines(shown)) << show(r.out);
   EXPECT_EQ(r.err, ending.err) << show(r.err);
@@ -95,10 +99,11 @@ TEST_P(ConsoleInputEndsTheRun, WithOneReportAfterThePromptsShown) {
   EXPECT_TRUE(r.files.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(AtEachPrompt, ConsoleInputEndsTheRun, testing::Combine(testing::ValuesIn(prompts),
-                                                                                testing::ValuesIn(endings)),
+INSTANTIATE_TEST_SUITE_P(AtEachPrompt, ConsoleInputEndsTheRun,
+                         testing::Combine(testing::ValuesIn(prompts), testing::ValuesIn(endings)),
                          [](const testing::TestParamInfo<ConsoleInputEndsTheRun::ParamType>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 TEST(ConsoleInput, LinesAtTheLimitAndAMidLineCtrlZAreAnswers) {
@@ -109,16 +114,18 @@ TEST(ConsoleInput, LinesAtTheLimitAndAMidLineCtrlZAreAnswers) {
   } cases[] = {
       {"130 characters and CR LF fill the console buffer exactly",
        {"1" + std::string(129, ' ') + "\r\n", "7" + std::string(129, ' ') + "\r\n"},
-       {"U zadatom nizu od " + field(1) + " brojeva ima " + field(1) + " prostih brojeva.", "Niz prostih brojeva je:",
-        field(7)}},
+       {"U zadatom nizu od " + field(1) + " brojeva ima " + field(1) + " prostih brojeva.",
+        "Niz prostih brojeva je:", field(7)}},
       {"130 characters and LF",
        {"1" + std::string(129, ' ') + "\n", "8" + std::string(129, ' ') + "\n"},
        {"U zadatom nizu od " + field(1) + " brojeva ima " + field(0) + " prostih brojeva.",
         "Niz prostih brojeva je:"}},
       {"a Ctrl-Z that does not end the line ends only the digits",
-       {"1\x1a" "9\n", "7\n"},
-       {"U zadatom nizu od " + field(1) + " brojeva ima " + field(1) + " prostih brojeva.", "Niz prostih brojeva je:",
-        field(7)}},
+       {"1\x1a"
+        "9\n",
+        "7\n"},
+       {"U zadatom nizu od " + field(1) + " brojeva ima " + field(1) + " prostih brojeva.",
+        "Niz prostih brojeva je:", field(7)}},
   };
   for (const accepted_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,7 +153,10 @@ TEST(ConsoleInput, FileProgramsLeaveTypedInputAlone) {
       {PRIMEFILE_PATH, {{"niz.dat", example("niz.dat")}}},
   };
   // What a terminal user might have typed ahead: none of it is read.
-  const std::string typed = "5" + std::string(3999, ' ') + "\n" + "1\x01" "2\n" + "\x1a\n";
+  const std::string typed = "5" + std::string(3999, ' ') + "\n" +
+                            "1\x01"
+                            "2\n" +
+                            "\x1a\n";
   for (const program_case& c : cases) {
     SCOPED_TRACE(c.path);
     for (const auto& [name, bytes] : c.files) ASSERT_FALSE(bytes.empty()) << name;

@@ -22,6 +22,7 @@ namespace {
 using harness::cat;
 using harness::number;
 using harness::options;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
@@ -66,11 +67,9 @@ bool faulty(int handle) {
   return false;
 }
 
-// Each open attempt leaves its access mode on standard output.
+// Each open attempt reports its access mode.
 os_error open_failing(const char* path, open_access access, open_creation creation, native_handle* handle) {
-  const char* note = access == open_access::read_write ? "rw " : access == open_access::read_only ? "ro " : "wo ";
-  ssize_t written = ::write(1, note, 3);
-  (void)written;
+  report("open", access == open_access::read_write ? "rw" : access == open_access::read_only ? "ro" : "wo");
   if (open_call < open_errors.size()) return open_errors[open_call++];
   return system_platform().open(path, access, creation, handle);
 }
@@ -117,16 +116,15 @@ TEST(OpenFaults, EachErrorClassHasItsNumber) {
   struct row {
     std::vector<os_error> errors;  // of the attempts in order
     int number;
-    const char* message;
   };
   const row rows[] = {
-      {{os_error::access_denied, os_error::access_denied, os_error::access_denied}, 6414, "access to the file denied"},
-      {{os_error::access_denied, os_error::access_denied, os_error::other}, 6415, "file cannot be opened"},  // the last attempt decides
-      {{os_error::not_found, os_error::not_found, os_error::not_found}, 6416, "no such file or directory"},
-      {{os_error::too_many_files, os_error::too_many_files, os_error::too_many_files}, 6417, "too many open files"},
-      {{os_error::invalid_name, os_error::invalid_name, os_error::invalid_name}, 6412, "invalid file name or argument"},
-      {{os_error::no_memory, os_error::no_memory, os_error::no_memory}, 6700, "no memory for the unit"},
-      {{os_error::other, os_error::other, os_error::other}, 6415, "file cannot be opened"},
+      {{os_error::access_denied, os_error::access_denied, os_error::access_denied}, 6414},
+      {{os_error::access_denied, os_error::access_denied, os_error::other}, 6415},  // the last attempt decides
+      {{os_error::not_found, os_error::not_found, os_error::not_found}, 6416},
+      {{os_error::too_many_files, os_error::too_many_files, os_error::too_many_files}, 6417},
+      {{os_error::invalid_name, os_error::invalid_name, os_error::invalid_name}, 6412},
+      {{os_error::no_memory, os_error::no_memory, os_error::no_memory}, 6700},
+      {{os_error::other, os_error::other, os_error::other}, 6415},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.number);
@@ -139,9 +137,9 @@ TEST(OpenFaults, EachErrorClassHasItsNumber) {
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, unit_report(c.number, "OPEN", "ulaz.dat", c.message)) << show(r.err);
+    EXPECT_EQ(r.err, unit_report(c.number, "OPEN", "ulaz.dat")) << show(r.err);
     if (c.errors[0] == os_error::access_denied) {
-      EXPECT_EQ(r.out, "rw ro wo ");  // both retries were made
+      EXPECT_EQ(r.values("open"), (std::vector<std::string>{"rw", "ro", "wo"}));  // both retries were made
     }
   }
 }
@@ -158,11 +156,12 @@ TEST(OpenFaults, RefusedReadingAndWritingFallsBackToOneDirection) {
     fail_opens({os_error::access_denied, os_error::access_denied});
     listio::open(20, "prost.dat");  // write only
     listio::write(20, "novi");
-    say(number(value));
+    report("value", value);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "rw ro rw ro wo 5\r\n") << show(r.out);
+  EXPECT_EQ(r.values("open"), (std::vector<std::string>{"rw", "ro", "rw", "ro", "wo"}));
+  EXPECT_EQ(r.value("value"), 5);
   EXPECT_EQ(r.files["prost.dat"], " novi\r\n");
   EXPECT_EQ(r.files["ulaz.dat"], "5\n");
 }
@@ -174,7 +173,7 @@ TEST(OpenFaults, IdentifyingTheFileFails) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6415, "OPEN", "ulaz.dat", "file cannot be opened")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6415, "OPEN", "ulaz.dat")) << show(r.err);
 }
 
 // A failed block write in a statement (the 20th record fills the buffer) or
@@ -183,12 +182,11 @@ TEST(WriteFaults, EachErrorClassHasItsNumber) {
   struct row {
     os_error error;
     int number;
-    const char* message;
   };
   const row rows[] = {
-      {os_error::no_space, 6422, "no space left on the device"},
-      {os_error::access_denied, 6421, "writing the file denied"},
-      {os_error::other, 6423, "writing the file failed"},
+      {os_error::no_space, 6422},
+      {os_error::access_denied, 6421},
+      {os_error::other, 6423},
   };
   for (const row& c : rows) {
     for (int records : {20, 1}) {
@@ -201,7 +199,7 @@ TEST(WriteFaults, EachErrorClassHasItsNumber) {
         say("kraj");
         return 0;
       });
-      const std::string report = unit_report(c.number, records == 1 ? "CLOSE" : "WRITE", "prost.dat", c.message);
+      const std::string report = unit_report(c.number, records == 1 ? "CLOSE" : "WRITE", "prost.dat");
       EXPECT_EQ(r.exit_status, 1);
       EXPECT_EQ(r.err, report) << show(r.err);
       EXPECT_EQ(r.out, records == 1 ? "kraj\r\n" : "") << show(r.out);
@@ -223,8 +221,7 @@ TEST(WriteFaults, DeviceFullForTwoFilesAtTheEnd) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat", "no space left on the device") +
-                       unit_report(6422, "CLOSE", "xc.dat", "no space left on the device"))
+  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat") + unit_report(6422, "CLOSE", "xc.dat"))
       << show(r.err);
   EXPECT_EQ(r.out, "kraj\r\n");
   EXPECT_EQ(r.files["b.dat"], " 30\r\n");
@@ -243,13 +240,15 @@ TEST(ReadFaults, FailureAfterTheFirstBlock) {
     std::int32_t value = 0, count = 0;
     int status;
     while ((status = listio::read(10, -1, value)) == 0) ++count;
-    say(number(count) + " " + number(status));
+    report("count", count);
+    report("status", status);
     listio::read(10, 0, value);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, "512 6500\r\n") << show(r.out);
-  EXPECT_EQ(r.err, unit_report(6500, "READ", "ulaz.dat", "reading input failed")) << show(r.err);
+  EXPECT_EQ(r.value("count"), 512);
+  EXPECT_EQ(r.value("status"), 6500);
+  EXPECT_EQ(r.err, unit_report(6500, "READ", "ulaz.dat")) << show(r.err);
 }
 
 TEST(SeekFaults, RewindAndTheCutAfterAPartialRead) {
@@ -262,14 +261,15 @@ TEST(SeekFaults, RewindAndTheCutAfterAPartialRead) {
       std::int32_t value = 0;
       listio::read(10, 0, value);
       platform().seek = seek_failing;
-      if (rewind) listio::rewind_unit(10);
-      else listio::write(10, "novo");  // must go back to the end of the first record
+      if (rewind)
+        listio::rewind_unit(10);
+      else
+        listio::write(10, "novo");  // must go back to the end of the first record
       say("not reached");
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, unit_report(6424, rewind ? "REWIND" : "WRITE", "ulaz.dat", "positioning the file failed"))
-        << show(r.err);
+    EXPECT_EQ(r.err, unit_report(6424, rewind ? "REWIND" : "WRITE", "ulaz.dat")) << show(r.err);
   }
 }
 
@@ -277,12 +277,11 @@ TEST(TruncateFaults, TheCutAtTheFirstWriteFails) {
   struct row {
     os_error error;
     int number;
-    const char* message;
   };
   const row rows[] = {
-      {os_error::access_denied, 6421, "writing the file denied"},
-      {os_error::no_space, 6422, "no space left on the device"},
-      {os_error::other, 6423, "writing the file failed"},
+      {os_error::access_denied, 6421},
+      {os_error::no_space, 6422},
+      {os_error::other, 6423},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.number);
@@ -296,7 +295,7 @@ TEST(TruncateFaults, TheCutAtTheFirstWriteFails) {
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, unit_report(c.number, "WRITE", "ulaz.dat", c.message)) << show(r.err);
+    EXPECT_EQ(r.err, unit_report(c.number, "WRITE", "ulaz.dat")) << show(r.err);
   }
 }
 
@@ -341,7 +340,7 @@ TEST(CloseFaults, ClosingFailsAtTheEnd) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6425, "CLOSE", "prost.dat", "closing the file failed")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6425, "CLOSE", "prost.dat")) << show(r.err);
   EXPECT_EQ(r.out, "kraj\r\n");
   EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");  // written out before the close
 }
@@ -366,12 +365,15 @@ TEST(TerminalFaults, FailedTerminalTestGivesTwoConnections) {
       int status = listio::read(default_input_unit, -1, a);
       say("pitanje");
       listio::read(default_input_unit, 0, b);
-      say(number(status) + " " + number(b));
+      report("status", status);
+      report("b", b);
       return 0;
     });
     platform() = saved;
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(r.out, failing ? "pitanje\r\n6101 5\r\n" : "pitanje\r\n6101 7\r\n") << show(r.out);
+    EXPECT_EQ(r.out, "pitanje\r\n") << show(r.out);
+    EXPECT_EQ(r.value("status"), 6101);
+    EXPECT_EQ(r.value("b"), failing ? 5 : 7);
   }
 }
 
@@ -386,12 +388,12 @@ TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
   result r = run_body(o, [] {
     std::int32_t n = 0;
     listio::read(default_input_unit, 0, n);
-    say(number(n));
+    report("n", n);
     return 0;
   });
   platform() = saved;
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "5\r\n");
+  EXPECT_EQ(r.value("n"), 5);
 }
 
 }  // namespace

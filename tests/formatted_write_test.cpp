@@ -1,15 +1,17 @@
 // Formatted write statements end to end: the records a format builds, as they
 // reach a file unit or the console, and the faults of a format as reported.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "error_list.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/io.h"
@@ -19,15 +21,13 @@
 namespace {
 
 using harness::options;
-using harness::put;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
 using listio::default_output_unit;
 
-std::string report(int number, std::string_view unit) {
-  return harness::unit_report(number, "WRITE", unit, listio::detail::message_text(number));
-}
+std::string report(int number, std::string_view unit) { return harness::unit_report(number, "WRITE", unit); }
 
 // No leading blank and no line control on a file: every character of the
 // record is written, followed by CR LF; a file that existed is started afresh.
@@ -96,12 +96,9 @@ TEST(FormattedWrite, FormatLength) {
     int error;
   };
   const format_case cases[] = {
-      {"(I3)", -1, "  5\r\n", 0},
-      {"(I3)", 4, "  5\r\n", 0},
-      {"(I3)xyz", 4, "  5\r\n", 0},
-      {unterminated.data(), 4, "  5\r\n", 0},
-      {"(I3)", 3, "", 6988},
-      {"(I3)", 0, "", 6981},
+      {"(I3)", -1, "  5\r\n", 0},   {"(I3)", 4, "  5\r\n", 0},
+      {"(I3)xyz", 4, "  5\r\n", 0}, {unterminated.data(), 4, "  5\r\n", 0},
+      {"(I3)", 3, "", 6988},        {"(I3)", 0, "", 6981},
       {"('abc',I3)", 5, "", 6988},  // "('abc": the literal never closes
   };
   for (const format_case& c : cases) {
@@ -127,14 +124,15 @@ TEST(FormattedWrite, FaultIsRaisedWhenTheStatementRuns) {
   o.files["prost.dat"] = "old\r\n";
   result r = run_body(o, [] {
     listio::open(20, "prost.dat");
-    int begun = listio::begin_write(20, "I4", -1);
-    put(1, "begun " + std::to_string(begun));
+    report("begin", listio::begin_write(20, "I4", -1));
     listio::write_integer(5);
-    put(1, " not reached");
+    report("after the item", 1);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(show(r.out), show("begun 0"));
+  EXPECT_EQ(r.value("begin"), 0);
+  EXPECT_FALSE(r.value("after the item").present);
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(show(r.err), show(report(6981, "prost.dat")));
   // The statement prepared its unit before the format ran: the first write
   // statement on the file cut it.
@@ -171,25 +169,55 @@ TEST(FormattedWrite, FaultAfterALiteralLeavesOnlyTheEndedRecords) {
 TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
   result r = run_body({}, [] {
     listio::detail::platform().write = [](int handle, const void* bytes, std::size_t count, std::size_t* done) {
-      if (handle > 2) put(2, "write " + std::to_string(count) + "\n");
+      if (handle > 2) report("event", "write " + std::to_string(count));
       return listio::detail::system_platform().write(handle, bytes, count, done);
     };
     listio::open(20, "prost.dat");
     for (std::int32_t k = 1; k <= 200; ++k) {
       listio::write_formatted(20, "('',I4)", k);
-      if (k == 170 || k == 171 || k == 200) put(2, "record " + std::to_string(k) + "\n");
+      if (k == 170 || k == 171 || k == 200) report("event", "record " + std::to_string(k));
     }
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0);
   // 170 records of 6 bytes leave 4 bytes of room; the 171st fills the buffer.
-  EXPECT_EQ(r.err, "record 170\nwrite 1024\nrecord 171\nrecord 200\nwrite 176\n");
+  EXPECT_EQ(r.values("event"),
+            (std::vector<std::string>{"record 170", "write 1024", "record 171", "record 200", "write 176"}));
   std::string expected;
   for (int k = 1; k <= 200; ++k) {
     std::string digits = std::to_string(k);
     expected += std::string(4 - digits.size(), ' ') + digits + "\r\n";
   }
   EXPECT_EQ(r.files["prost.dat"], expected);
+}
+
+// The address space the process has mapped now, in bytes.
+rlim_t address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Each statement compiles its format anew: what one statement's literals
+// took is not kept by the next, so many statements run in bounded memory.
+TEST(FormattedWrite, ManyStatementsRunInBoundedMemory) {
+  if (!harness::address_space_limits_work())
+    GTEST_SKIP() << "address-space limits do not hold under the sanitizer";
+  result r = run_body({}, [] {
+    const std::string format = "('" + std::string(4000, 'a') + "',I1)";
+    listio::open(20, "/dev/null");
+    // 40000 statements of 4000 literal characters: 160 MB if kept.
+    const rlim_t limit = address_space_in_use() + (rlim_t{64} << 20);
+    const rlimit bound{limit, limit};
+    report("limited", ::setrlimit(RLIMIT_AS, &bound));
+    for (int i = 0; i < 40000; ++i) listio::write_formatted(20, format.c_str(), 5);
+    report("statements", 40000);
+    return 0;
+  });
+  EXPECT_EQ(r.value("limited"), 0);
+  EXPECT_EQ(r.value("statements"), 40000) << show(r.err.substr(0, 500));
+  EXPECT_EQ(r.exit_status, 0);
 }
 
 }  // namespace

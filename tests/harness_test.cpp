@@ -2,15 +2,19 @@
 // and writes only, so what they check is the harness, not the library.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 #include "harness/expect.h"
 #include "harness/harness.h"
@@ -19,6 +23,7 @@ namespace {
 
 using harness::options;
 using harness::put;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
@@ -73,9 +78,9 @@ TEST(Harness, InputArrivesUnchangedAndTerminalReadsLines) {
       put(1, seen);
       return 0;
     });
-    const std::string expected = s == stream::pipe       ? "p12 34\r\nsecond\x1a\n|"
-                                 : s == stream::file     ? "f12 34\r\nsecond\x1a\n|"
-                                                         : "t12 34\r\n|second\x1a\n|";
+    const std::string expected = s == stream::pipe   ? "p12 34\r\nsecond\x1a\n|"
+                                 : s == stream::file ? "f12 34\r\nsecond\x1a\n|"
+                                                     : "t12 34\r\n|second\x1a\n|";
     EXPECT_EQ(r.out, expected) << show(r.out);
     EXPECT_EQ(r.exit_status, 0);
   }
@@ -89,7 +94,8 @@ TEST(Harness, SharedTerminalPassesEveryByteButCtrlCAndCtrlD) {
   o.input = o.output = stream::terminal;
   o.input_bytes = line + "\n\x04";
   result r = run_body(o, [] {
-    struct stat in {}, out {};
+    struct stat in {
+    }, out{};
     ::fstat(0, &in);
     ::fstat(1, &out);
     std::string first = read_once(0);
@@ -217,6 +223,121 @@ TEST(Harness, RunProgramPassesArgumentsAndStatus) {
 
 TEST(Harness, ShowMakesBytesVisible) {
   EXPECT_EQ(show(std::string_view("a \r\n\t\x01\x1a\"\\\xff", 10)), R"("a \r\n\t\x01\x1A\"\\\xFF")");
+}
+
+// Values reach the parent in order, whatever way the child ends.
+TEST(Harness, ReportedValuesSurviveAKilledChild) {
+  result r = run_body({}, [] {
+    report("a", 1);
+    report("b", std::string_view("x\r\n\0y", 5));
+    report("a", std::int64_t{-2});
+    ::raise(SIGKILL);
+    report("c", 3);
+    return 0;
+  });
+  EXPECT_EQ(r.signal, SIGKILL);
+  EXPECT_EQ(r.value("a"), -2);
+  EXPECT_EQ(r.values("a"), (std::vector<std::string>{"1", "-2"}));
+  EXPECT_EQ(r.value("b"), std::string_view("x\r\n\0y", 5));  // every byte
+  EXPECT_FALSE(r.value("c").present);
+  EXPECT_EQ(r.out, "");
+}
+
+// Which of the standard streams can be used in their direction, e.g. "0-2"
+// for 0 and 2. A closed one stays unusable inside a run, where the library
+// occupies its descriptor so that no file takes it.
+std::string open_streams() {
+  std::string open;
+  char byte = 0;
+  for (int fd = 0; fd < 3; ++fd) {
+    bool usable = fd == 0 ? ::read(fd, &byte, 0) >= 0 : ::write(fd, &byte, 0) >= 0;
+    open += usable ? static_cast<char>('0' + fd) : '-';
+  }
+  return open;
+}
+
+TEST(Harness, ClosedStandardStreams) {
+  struct row {
+    stream input, output, error;
+    const char* open;
+  };
+  const row rows[] = {
+      {stream::closed, stream::pipe, stream::pipe, "-12"},
+      {stream::pipe, stream::closed, stream::pipe, "0-2"},
+      {stream::pipe, stream::pipe, stream::closed, "01-"},
+      {stream::closed, stream::closed, stream::closed, "---"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.open);
+    options o;
+    o.input = c.input;
+    o.output = c.output;
+    o.error = c.error;
+    result r = run_body(o, [] {
+      report("open", open_streams());
+      return 0;
+    });
+    EXPECT_EQ(r.value("open"), c.open);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_FALSE(r.timed_out);
+  }
+}
+
+TEST(Harness, BrokenPipeOnStandardOutput) {
+  options o;
+  o.output = stream::broken_pipe;
+  result r = run_body(o, [] {
+    ::signal(SIGPIPE, SIG_IGN);
+    errno = 0;
+    report("written", ::write(1, "x", 1));
+    report("error", errno == EPIPE ? "EPIPE" : "other");
+    ::signal(SIGPIPE, SIG_DFL);
+    put(1, "x");
+    return 0;
+  });
+  EXPECT_EQ(r.value("written"), -1);
+  EXPECT_EQ(r.value("error"), "EPIPE");
+  EXPECT_EQ(r.signal, SIGPIPE);  // a fresh program's default action
+}
+
+TEST(Harness, ResourceLimitsAreSetInTheChild) {
+  options o;
+  o.limits = {{RLIMIT_FSIZE, 1024}, {RLIMIT_NOFILE, 16}};
+  result r = run_body(o, [] {
+    for (int resource : {RLIMIT_FSIZE, RLIMIT_NOFILE}) {
+      rlimit limit{};
+      ::getrlimit(resource, &limit);
+      report(resource == RLIMIT_FSIZE ? "fsize" : "nofile", limit.rlim_cur);
+      report(resource == RLIMIT_FSIZE ? "fsize" : "nofile", limit.rlim_max);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.values("fsize"), (std::vector<std::string>{"1024", "1024"}));
+  EXPECT_EQ(r.values("nofile"), (std::vector<std::string>{"16", "16"}));
+  rlimit mine{};
+  ::getrlimit(RLIMIT_FSIZE, &mine);
+  EXPECT_NE(mine.rlim_cur, 1024u) << "the limit leaked into the test process";
+}
+
+TEST(Harness, ReadOnlyNamesInAMountNamespaceOfTheChild) {
+  if (!harness::private_mounts_available()) GTEST_SKIP() << "no mount namespace of the child's own here";
+  options o;
+  o.files = {{"ro.dat", "stari\r\n"}, {"rw.dat", "stari\r\n"}, {"dir/a.dat", ""}};
+  o.read_only = {"ro.dat", "dir"};
+  result r = run_body(o, [] {
+    for (const char* name : {"ro.dat", "rw.dat", "dir/b.dat"}) {
+      errno = 0;
+      int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      report(name, fd >= 0 ? "written" : errno == EROFS ? "read-only" : "other");
+      if (fd >= 0) ::close(fd);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.value("ro.dat"), "read-only");
+  EXPECT_EQ(r.value("rw.dat"), "written");
+  EXPECT_EQ(r.value("dir/b.dat"), "read-only");
+  EXPECT_EQ(r.files["ro.dat"], "stari\r\n");
+  EXPECT_EQ(r.files["rw.dat"], "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 namespace {
 
 using harness::options;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
@@ -36,10 +37,12 @@ TEST(Lifecycle, EndOfTheRunClosesEveryUnitAndEndsTheConsoleLine) {
       {"return 0", [] { return 0; }, 0},
       {"return 3", [] { return 3; }, 3},
       {"exit", []() -> int { std::exit(0); }, 0},
-      {"end_run by the program", [] {
+      {"end_run by the program",
+       [] {
          listio::end_run();
          return 0;
-       }, 0},
+       },
+       0},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.how);
@@ -139,12 +142,14 @@ TEST(Reports, UnderflowAndInexactResultsStaySilent) {
     volatile float tiny = 1e-30f;
     volatile float square = tiny * tiny;  // below the smallest subnormal: 0
     volatile float third = 1.0f / 3.0f;
-    say(square == 0.0f && third > 0.333f ? "tiho" : "promena");
+    report("square", square == 0.0f ? "0" : "not 0");
+    report("third", third > 0.333f && third < 0.334f ? "1/3" : "not 1/3");
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "tiho\r\n");
+  EXPECT_EQ(r.value("square"), "0");
+  EXPECT_EQ(r.value("third"), "1/3");
 }
 
 // "prost.dat" leads to a full device: its report comes at the end, the
@@ -163,7 +168,8 @@ TEST(Closing, DeviceFullAtTheEndIsReportedAndTheOtherUnitsStillClose) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "\r\nrun-time error F6422: CLOSE(prost.dat)\r\n- no space left on the device\r\n") << show(r.err);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6422: CLOSE(prost.dat)\r\n- no space left on the device\r\n")
+      << show(r.err);
   EXPECT_EQ(r.out, "kraj\r\n") << show(r.out);
   EXPECT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files["drugi.dat"], " drugi\r\n");

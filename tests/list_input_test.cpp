@@ -15,7 +15,7 @@
 namespace {
 
 using harness::options;
-using harness::put;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
@@ -34,7 +34,7 @@ std::string real_text(float value) {
 
 // Runs one read statement per entry of `statements` (one letter per item:
 // i integer, r real), leaving a statement at its first nonzero status as a
-// program testing every call does. Prints "status:item,item;" for each
+// program testing every call does. Reports "status:item,item" for each
 // statement once it is over, so an uncaught error shows what came before.
 void read_statements(std::int32_t from, int flags, const std::vector<std::string>& statements) {
   for (const std::string& kinds : statements) {
@@ -49,8 +49,15 @@ void read_statements(std::int32_t from, int flags, const std::vector<std::string
       if (k > 0) line += ",";
       line += kinds[k] == 'r' ? real_text(reals[k]) : std::to_string(integers[k]);
     }
-    put(1, line + ";");
+    report("statement", line);
   }
+}
+
+// The statements reported, each followed by ";".
+std::string statements_seen(const result& r) {
+  std::string seen;
+  for (const std::string& statement : r.values("statement")) seen += statement + ";";
+  return seen;
 }
 
 result read_file(const std::string& data, int flags, const std::vector<std::string>& statements) {
@@ -74,7 +81,8 @@ void check_cases(const std::vector<read_case>& cases) {
   for (const read_case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", data " + show(c.data));
     result r = read_file(c.data, -1, c.statements);
-    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(statements_seen(r), c.expected);
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_status, 0);
     // Reading leaves the file as it was.
@@ -106,6 +114,7 @@ TEST(ListInput, SlashLeavesTheRemainingItems) {
 TEST(ListInput, RepeatCounts) {
   check_cases({
       {"count and value", "3*7\n", {"iii"}, "0:7,7,7;"},
+      {"a count of one", "1*7 8\n", {"ii"}, "0:7,8;"},
       {"count alone: nulls", "3*\n", {"iii"}, "0:99,99,99;"},
       {"count then blank: nulls", "2* 5\n", {"iii"}, "0:99,99,5;"},
       {"a count shorter than the list", "2*7 8\n", {"iii"}, "0:7,7,8;"},
@@ -149,7 +158,10 @@ TEST(ListInput, ValuesAndRecordEndsAcrossBufferRefills) {
   check_cases({
       {"a value split by a refill", std::string(1020, ' ') + "12345 7\n", {"ii"}, "0:12345,7;"},
       {"CR and LF in different blocks", std::string(1022, ' ') + "5\r\n6\n", {"i", "i"}, "0:5;0:6;"},
-      {"a skipped record rest split by a refill", "1 " + std::string(1500, '9') + "\n2\n", {"i", "i"}, "0:1;0:2;"},
+      {"a skipped record rest split by a refill",
+       "1 " + std::string(1500, '9') + "\n2\n",
+       {"i", "i"},
+       "0:1;0:2;"},
   });
 }
 
@@ -169,6 +181,7 @@ TEST(ListInput, ValueTextReachesTheConversion) {
   const std::string long_real = std::string(695, '0') + "1.5E2";
   check_cases({
       {"integer forms", "16#FF -2147483648 + -\n", {"iiii"}, "0:255,-2147483648,0,0;"},
+      {"letter digits in either case", "16#ff 36#Zz 11#a 2#101\n", {"iiii"}, "0:255,1295,10,5;"},
       {"real forms", "1.5E3 1.5D3 1.5+3 1500\n", {"rrrr"}, "0:1500,1500,1500,1500;"},
       {"Ctrl-Z as a whole value into an integer", "\x1a\n", {"i"}, "0:0;"},
       {"Ctrl-Z as a whole value into a real", "\x1a\n", {"r"}, "6103:99;"},
@@ -212,7 +225,7 @@ TEST(ListInput, EndOfFileIsCaughtByEitherFlag) {
   for (int flags : {listio::catch_end, listio::catch_error, -1}) {
     SCOPED_TRACE(flags);
     result r = read_file("1\n", flags, {"ii"});
-    EXPECT_EQ(r.out, "-1:1,99;");
+    EXPECT_EQ(statements_seen(r), "-1:1,99;");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_status, 0);
   }
@@ -226,23 +239,21 @@ TEST(ListInput, UncaughtConditionsEndTheRunWithAReport) {
     std::string out;  // the statements finished before
     std::string err;
   } cases[] = {
-      {"", 0, {"i"}, "", unit_report(6501, "READ", "in.dat", "end of file")},
-      {"1 2\n", 0, {"iii"}, "", unit_report(6501, "READ", "in.dat", "end of file")},
-      {"4\n", 0, {"i", "i"}, "0:4;", unit_report(6501, "READ", "in.dat", "end of file")},
-      {"", 0, {""}, "", unit_report(6501, "READ", "in.dat", "end of file")},
-      {"1.5\n", 0, {"i"}, "", unit_report(6101, "READ", "in.dat", "invalid character in an integer value")},
+      {"", 0, {"i"}, "", unit_report(6501, "READ", "in.dat")},
+      {"1 2\n", 0, {"iii"}, "", unit_report(6501, "READ", "in.dat")},
+      {"4\n", 0, {"i", "i"}, "0:4;", unit_report(6501, "READ", "in.dat")},
+      {"", 0, {""}, "", unit_report(6501, "READ", "in.dat")},
+      {"1.5\n", 0, {"i"}, "", unit_report(6101, "READ", "in.dat")},
       // catch_end alone does not catch other errors.
-      {"abc\n", listio::catch_end, {"i"}, "",
-       unit_report(6101, "READ", "in.dat", "invalid character in an integer value")},
-      {"2147483648\n", 0, {"i"}, "", unit_report(6100, "READ", "in.dat", "integer value out of range")},
-      {"0*1\n", 0, {"i"}, "", unit_report(6502, "READ", "in.dat", "repeat count is zero")},
-      {"'x'\n", 0, {"r"}, "",
-       unit_report(6504, "READ", "in.dat", "character or complex value where a number is expected")},
+      {"abc\n", listio::catch_end, {"i"}, "", unit_report(6101, "READ", "in.dat")},
+      {"2147483648\n", 0, {"i"}, "", unit_report(6100, "READ", "in.dat")},
+      {"0*1\n", 0, {"i"}, "", unit_report(6502, "READ", "in.dat")},
+      {"'x'\n", 0, {"r"}, "", unit_report(6504, "READ", "in.dat")},
   };
   for (const uncaught& c : cases) {
     SCOPED_TRACE(show(c.data));
     result r = read_file(c.data, c.flags, c.statements);
-    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(statements_seen(r), c.out);
     EXPECT_EQ(r.err, c.err) << show(r.err);
     EXPECT_EQ(r.exit_status, 1);
   }
@@ -251,11 +262,13 @@ TEST(ListInput, UncaughtConditionsEndTheRunWithAReport) {
 TEST(ListInput, CountingLoopStopsAtTheFirstCaughtCondition) {
   struct loop_case {
     std::string data;
-    std::string expected;  // values counted, the status that stopped the loop, then the next value read
+    int count;   // values counted
+    int status;  // the status that stopped the loop
+    int next;    // the next value read
   } cases[] = {
-      {"1\n2\n1.5\n4\n", "2 6101 4"},
-      {"7\n1E3\n4\n", "1 6101 4"},
-      {"1\n2\n3\n", "3 -1 99"},
+      {"1\n2\n1.5\n4\n", 2, 6101, 4},
+      {"7\n1E3\n4\n", 1, 6101, 4},
+      {"1\n2\n3\n", 3, -1, 99},
   };
   for (const loop_case& c : cases) {
     SCOPED_TRACE(show(c.data));
@@ -271,10 +284,14 @@ TEST(ListInput, CountingLoopStopsAtTheFirstCaughtCondition) {
       // end of file it reports the end again.
       std::int32_t next = unchanged_integer;
       listio::read(unit, -1, next);
-      put(1, std::to_string(count) + " " + std::to_string(status) + " " + std::to_string(next));
+      report("count", count);
+      report("status", status);
+      report("next", next);
       return 0;
     });
-    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(r.value("count"), c.count);
+    EXPECT_EQ(r.value("status"), c.status);
+    EXPECT_EQ(r.value("next"), c.next);
     EXPECT_EQ(r.exit_status, 0);
   }
 }
@@ -344,7 +361,7 @@ TEST(ListInputConsole, EndOfConsoleInputIsReportedNamingCon) {
     }
     result r = run_body(o, read_two_from_console);
     EXPECT_EQ(r.out, "n?\r\n") << show(r.out);
-    EXPECT_EQ(r.err, unit_report(6501, "READ", "CON", "end of file")) << show(r.err);
+    EXPECT_EQ(r.err, unit_report(6501, "READ", "CON")) << show(r.err);
     EXPECT_EQ(r.exit_status, 1);
   }
 }

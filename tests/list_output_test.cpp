@@ -90,56 +90,80 @@ std::string integers_7_to_12() {
 
 const std::vector<layout_case> layout_cases = {
     {"prime count line",
-     {std::string("U zadatom nizu od "), 5, std::string(" brojeva ima "), 3, std::string(" prostih brojeva.")},
+     {std::string("U zadatom nizu od "), 5, std::string(" brojeva ima "), 3,
+      std::string(" prostih brojeva.")},
      {" U zadatom nizu od " + blanks(10) + "5 brojeva ima " + blanks(10) + "3 prostih brojeva."}},
-    {"count line", {std::string("niz ima "), 500, std::string(" clanova")}, {" niz ima " + blanks(8) + "500 clanova"}},
+    {"count line",
+     {std::string("niz ima "), 500, std::string(" clanova")},
+     {" niz ima " + blanks(8) + "500 clanova"}},
     {"two integers", {3, 4}, {blanks(11) + "3" + blanks(11) + "4"}},
     {"one integer", {7}, {blanks(11) + "7"}},
     {"one real", {9.81f}, {blanks(8) + "9.810000"}},
-    {"prompt", {std::string("unesite"), 1, std::string(". clan niza")}, {" unesite" + blanks(10) + "1. clan niza"}},
-    {"density label", {std::string("za gustinu ro="), 1000.0f, std::string("kg/m3")},
+    {"prompt",
+     {std::string("unesite"), 1, std::string(". clan niza")},
+     {" unesite" + blanks(10) + "1. clan niza"}},
+    {"density label",
+     {std::string("za gustinu ro="), 1000.0f, std::string("kg/m3")},
      {" za gustinu ro=" + blanks(4) + "1000.000000kg/m3"}},
     // The second real follows a text, so its field is 15 columns, not 16.
-    {"pressure label", {std::string("h="), 10.0f, std::string("m iznosi "), 98100.0f, std::string("Pa")},
+    {"pressure label",
+     {std::string("h="), 10.0f, std::string("m iznosi "), 98100.0f, std::string("Pa")},
      {" h=" + blanks(6) + "10.000000m iznosi " + blanks(3) + "98100.000000Pa"}},
-    {"point label", {std::string("najlevlja tacka "), -1.5f, 2.25f},
+    {"point label",
+     {std::string("najlevlja tacka "), -1.5f, 2.25f},
      {" najlevlja tacka " + blanks(6) + "-1.500000" + blanks(8) + "2.250000"}},
-    {"four reals per record", {9.81f, 1000.0f, 0.5f, 98100.0f, 1234567.0f, 0.001f},
-     {blanks(8) + "9.810000" + blanks(5) + "1000.000000" + blanks(4) + "5.000000E-01" + blanks(4) + "98100.000000",
+    {"four reals per record",
+     {9.81f, 1000.0f, 0.5f, 98100.0f, 1234567.0f, 0.001f},
+     {blanks(8) + "9.810000" + blanks(5) + "1000.000000" + blanks(4) + "5.000000E-01" + blanks(4) +
+          "98100.000000",
       blanks(2) + "1234567.000000" + blanks(4) + "1.000000E-03"}},
-    {"six integers per record", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
-     {blanks(11) + "1" + blanks(11) + "2" + blanks(11) + "3" + blanks(11) + "4" + blanks(11) + "5" + blanks(11) + "6",
+    {"six integers per record",
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+     {blanks(11) + "1" + blanks(11) + "2" + blanks(11) + "3" + blanks(11) + "4" + blanks(11) + "5" +
+          blanks(11) + "6",
       integers_7_to_12(), blanks(10) + "13" + blanks(10) + "14"}},
     {"no items", {}, {" "}},
     {"long text is split", {letters(100)}, {" " + letters(79), " " + letters(21, 79)}},
     {"text of two full records", {letters(158)}, {" " + letters(79), " " + letters(79, 79), " "}},
     {"text filling the record ends it", {letters(79)}, {" " + letters(79), " "}},
     {"number after a text that filled the record", {letters(79), 5}, {" " + letters(79), blanks(11) + "5"}},
-    {"number after a split text", {letters(100), 5}, {" " + letters(79), " " + letters(21, 79) + blanks(10) + "5"}},
-    {"text split after a number", {3, letters(79)},
-     {blanks(11) + "3" + letters(68), " " + letters(11, 68)}},
+    {"number after a split text",
+     {letters(100), 5},
+     {" " + letters(79), " " + letters(21, 79) + blanks(10) + "5"}},
+    {"text split after a number", {3, letters(79)}, {blanks(11) + "3" + letters(68), " " + letters(11, 68)}},
     {"text filling the record after a number", {3, letters(68)}, {blanks(11) + "3" + letters(68), " "}},
-    {"text split after a text", {std::string("abc"), letters(79)}, {" abc" + letters(76), " " + letters(3, 76)}},
+    {"text split after a text",
+     {std::string("abc"), letters(79)},
+     {" abc" + letters(76), " " + letters(3, 76)}},
     {"negative length text writes nothing", {negative_text{-3}}, {" "}},
     {"negative length text between texts", {std::string("a"), negative_text{-1}, std::string("b")}, {" ab"}},
     // A text of no characters leaves the number separator set.
     {"empty text between numbers", {3, std::string(), 4}, {blanks(11) + "3" + blanks(11) + "4"}},
-    {"negative length text between numbers", {3, negative_text{-5}, 4}, {blanks(11) + "3" + blanks(11) + "4"}},
+    {"negative length text between numbers",
+     {3, negative_text{-5}, 4},
+     {blanks(11) + "3" + blanks(11) + "4"}},
     {"empty text at the start", {std::string(), 4}, {blanks(11) + "4"}},
     {"text at the start keeps the leading blank", {std::string("abc")}, {" abc"}},
-    {"text after a number gets no blank", {3, std::string("abc"), 4}, {blanks(11) + "3abc" + blanks(10) + "4"}},
+    {"text after a number gets no blank",
+     {3, std::string("abc"), 4},
+     {blanks(11) + "3abc" + blanks(10) + "4"}},
     {"text starting with line control characters", {std::string("0"), std::string("1+")}, {" 01+"}},
     // An integer may end in column 79 ...
-    {"integer ending in column 79", {letters(67), 5, 6}, {" " + letters(67) + blanks(10) + "5", blanks(11) + "6"}},
+    {"integer ending in column 79",
+     {letters(67), 5, 6},
+     {" " + letters(67) + blanks(10) + "5", blanks(11) + "6"}},
     // ... but not in column 80: it moves whole to the next record, which
     // starts with a leading blank and the number's field, like a first line.
-    {"integer that would end in column 80", {letters(68), 5, 6},
+    {"integer that would end in column 80",
+     {letters(68), 5, 6},
      {" " + letters(68), blanks(11) + "5" + blanks(11) + "6"}},
     {"real ending in column 79", {letters(63), 9.81f}, {" " + letters(63) + blanks(7) + "9.810000"}},
     {"real that would end in column 80", {letters(64), 9.81f}, {" " + letters(64), blanks(8) + "9.810000"}},
     {"most negative integer", {int_min, int_min}, {" -2147483648 -2147483648"}},
-    {"most negative integer continuing numbers", {1, 2, 3, 4, 5, 6, int_min},
-     {blanks(11) + "1" + blanks(11) + "2" + blanks(11) + "3" + blanks(11) + "4" + blanks(11) + "5" + blanks(11) + "6",
+    {"most negative integer continuing numbers",
+     {1, 2, 3, 4, 5, 6, int_min},
+     {blanks(11) + "1" + blanks(11) + "2" + blanks(11) + "3" + blanks(11) + "4" + blanks(11) + "5" +
+          blanks(11) + "6",
       " -2147483648"}},
     // A moved number that fills its field still gets the record's leading
     // blank, so the console shows its sign.
@@ -161,7 +185,8 @@ TEST(ListLayout, ItemListsGiveRecords) {
 TEST(ListLayout, RecordBudgetHoldsAfterTextsOfEveryLength) {
   for (int k = 0; k <= 90; ++k) {
     SCOPED_TRACE("text length " + std::to_string(k));
-    std::vector<item> list = {letters(k), 5, -1234567.0f, letters(k), 9.81f, 12, int_min, letters(k % 13), 2.25f, 7};
+    std::vector<item> list = {letters(k), 5,       -1234567.0f,     letters(k), 9.81f,
+                              12,         int_min, letters(k % 13), 2.25f,      7};
     records got = lay_out(list);
     std::string joined;
     for (const std::string& r : got) {
@@ -172,8 +197,8 @@ TEST(ListLayout, RecordBudgetHoldsAfterTextsOfEveryLength) {
       for (char ch : r)
         if (ch != ' ') joined += ch;
     }
-    std::string expected = letters(k) + "5-1234567.000000" + letters(k) + "9.81000012-2147483648" + letters(k % 13) +
-                           "2.2500007";
+    std::string expected = letters(k) + "5-1234567.000000" + letters(k) + "9.81000012-2147483648" +
+                           letters(k % 13) + "2.2500007";
     EXPECT_EQ(joined, expected);
   }
 }
@@ -197,7 +222,9 @@ TEST(ListLayout, LongStatementsKeepFourRealsOrSixIntegersPerRecord) {
 
 // ---- Through a run ----
 
-void put_text(std::string_view text) { listio::write_text(text.data(), static_cast<std::int32_t>(text.size())); }
+void put_text(std::string_view text) {
+  listio::write_text(text.data(), static_cast<std::int32_t>(text.size()));
+}
 
 // Console bytes: every record without its leading blank, CR LF before every
 // record but the first, and the final CR LF from the end of the run; the same
@@ -209,8 +236,8 @@ TEST(ListConsole, RecordsBecomeLinesOnEveryKindOfOutput) {
   };
   const std::string expected = "U zadatom nizu od " + blanks(10) + "5 brojeva ima " + blanks(10) +
                                "3 prostih brojeva.\r\n" + letters(79) + "\r\n" + letters(21, 79) + "\r\n" +
-                               "\r\n" + blanks(10) + "3" + blanks(11) + "4\r\n" + "0ab\r\n" + "unesite" + blanks(10) +
-                               "1. clan niza\r\n" + "n=" + blanks(10) + "5\r\n";
+                               "\r\n" + blanks(10) + "3" + blanks(11) + "4\r\n" + "0ab\r\n" + "unesite" +
+                               blanks(10) + "1. clan niza\r\n" + "n=" + blanks(10) + "5\r\n";
   for (streams s : {streams{stream::pipe, stream::pipe}, streams{stream::pipe, stream::file},
                     streams{stream::pipe, stream::terminal}, streams{stream::terminal, stream::terminal}}) {
     SCOPED_TRACE(std::string("input ") + stream_name(s.input) + ", output " + stream_name(s.output));
@@ -293,7 +320,8 @@ TEST(ListConsole, FirstCharacterControlsTheLine) {
       {' ', before::read_on_separate_streams, "x\r\nabc\r\n"},
   };
   for (const control_case& c : cases) {
-    SCOPED_TRACE(std::string("control '") + c.control + "', situation " + std::to_string(static_cast<int>(c.situation)));
+    SCOPED_TRACE(std::string("control '") + c.control + "', situation " +
+                 std::to_string(static_cast<int>(c.situation)));
     options o;
     if (c.situation == before::read_on_shared_terminal) o.input = o.output = stream::terminal;
     o.input_bytes = "5\n";
@@ -346,8 +374,8 @@ TEST(ListFile, RecordsKeepTheLeadingBlankAndEndWithCrLf) {
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
   EXPECT_EQ(r.out, "");
   const std::string expected = " abc" + blanks(10) + "5\r\n" + " \r\n" + " " + letters(79) + "\r\n" + " " +
-                               letters(21, 79) + "\r\n" + blanks(8) + "9.810000" + blanks(11) + "4" + letters(52) +
-                               "\r\n \r\n";
+                               letters(21, 79) + "\r\n" + blanks(8) + "9.810000" + blanks(11) + "4" +
+                               letters(52) + "\r\n \r\n";
   EXPECT_EQ(r.files["out.dat"], expected) << show(r.files["out.dat"]);
 }
 

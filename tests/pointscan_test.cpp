@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "error_list.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 
@@ -24,9 +23,7 @@ result run_pointscan(const std::map<std::string, std::string>& files, std::vecto
 
 std::string count_line(const std::string& n) { return "ukupno tacaka " + blanks(11 - n.size()) + n; }
 
-std::string read_report(int number) {
-  return harness::unit_report(number, "READ", "ulaz.dat", listio::detail::message_text(number));
-}
+std::string read_report(int number) { return harness::unit_report(number, "READ", "ulaz.dat"); }
 
 // 3 4 / -5 1 / 2,-7: distances 5, sqrt 26 and sqrt 53 as 4-byte reals.
 const std::string example_out = lines({
@@ -65,6 +62,44 @@ const std::string no_points_out = lines({
     "",
 });
 
+// 1 5 / -2 5 / -2 0: leftmost -2 at positions 2 and 3, highest 5 at
+// positions 1 and 2; the first of equal extremes is reported.
+const std::string ties_out = lines({
+    count_line("3"),
+    "najlevlja tacka " + blanks(6) + "-2.000000" + blanks(8) + "5.000000",
+    "najdesnja tacka " + blanks(7) + "1.000000" + blanks(8) + "5.000000",
+    "najniza tacka " + blanks(6) + "-2.000000" + blanks(4) + "0.000000E+00",
+    "najvisa tacka " + blanks(7) + "1.000000" + blanks(8) + "5.000000",
+    "najudaljenija tacka je " + blanks(6) + "-2.000000" + blanks(8) + "5.000000",
+    "Od koordinatnog pocetka je udaljena " + blanks(7) + "5.385165",
+    blanks(7) + "5.099020" + blanks(8) + "5.385165" + blanks(8) + "2.000000",
+});
+
+// 3 4 / 4 3: equal distances, the farthest point is the first.
+const std::string equal_distances_out = lines({
+    count_line("2"),
+    "najlevlja tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "najdesnja tacka " + blanks(7) + "4.000000" + blanks(8) + "3.000000",
+    "najniza tacka " + blanks(7) + "4.000000" + blanks(8) + "3.000000",
+    "najvisa tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "najudaljenija tacka je " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
+    "Od koordinatnog pocetka je udaljena " + blanks(7) + "5.000000",
+    blanks(7) + "5.000000" + blanks(8) + "5.000000",
+});
+
+// Distances 5, 1, 10, 13, 1 and 17: four to a line, then two.
+const std::string six_points_out = lines({
+    count_line("6"),
+    "najlevlja tacka " + blanks(6) + "-6.000000" + blanks(8) + "8.000000",
+    "najdesnja tacka " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
+    "najniza tacka " + blanks(7) + "1.000000" + blanks(4) + "0.000000E+00",
+    "najvisa tacka " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
+    "najudaljenija tacka je " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
+    "Od koordinatnog pocetka je udaljena " + blanks(6) + "17.000000",
+    blanks(7) + "5.000000" + blanks(8) + "1.000000" + blanks(7) + "10.000000" + blanks(7) + "13.000000",
+    blanks(7) + "1.000000" + blanks(7) + "17.000000",
+});
+
 struct file_case {
   const char* name;
   std::string ulaz;
@@ -84,6 +119,9 @@ const file_case normal_cases[] = {
     {"empty file", "", &no_points_out},
     {"blank lines only", "\n\n  \n", &no_points_out},
     {"first record not an integer", "2.5 1\n3 4\n", &no_points_out},
+    {"ties go to the first position", "1 5\n-2 5\n-2 0\n", &ties_out},
+    {"equal distances give the first point", "3 4\n4 3\n", &equal_distances_out},
+    {"six distances take two lines", "3 4\n0 1\n-6 8\n5 12\n1 0\n8 15\n", &six_points_out},
 };
 
 TEST(Pointscan, Reports) {
@@ -104,58 +142,6 @@ TEST(Pointscan, MissingFileIsCreatedAndHasNoPoints) {
   EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"ulaz.dat", ""}}));
 }
 
-TEST(Pointscan, TiesGoToTheFirstPosition) {
-  // Leftmost: -2 at positions 2 and 3; highest: 5 at positions 1 and 2.
-  result r = run_pointscan({{"ulaz.dat", "1 5\n-2 5\n-2 0\n"}});
-  EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, lines({
-                       count_line("3"),
-                       "najlevlja tacka " + blanks(6) + "-2.000000" + blanks(8) + "5.000000",
-                       "najdesnja tacka " + blanks(7) + "1.000000" + blanks(8) + "5.000000",
-                       "najniza tacka " + blanks(6) + "-2.000000" + blanks(4) + "0.000000E+00",
-                       "najvisa tacka " + blanks(7) + "1.000000" + blanks(8) + "5.000000",
-                       "najudaljenija tacka je " + blanks(6) + "-2.000000" + blanks(8) + "5.000000",
-                       "Od koordinatnog pocetka je udaljena " + blanks(7) + "5.385165",
-                       blanks(7) + "5.099020" + blanks(8) + "5.385165" + blanks(8) + "2.000000",
-                   }))
-      << show(r.out);
-}
-
-TEST(Pointscan, EqualDistancesGiveTheFirstPoint) {
-  result r = run_pointscan({{"ulaz.dat", "3 4\n4 3\n"}});
-  EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, lines({
-                       count_line("2"),
-                       "najlevlja tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
-                       "najdesnja tacka " + blanks(7) + "4.000000" + blanks(8) + "3.000000",
-                       "najniza tacka " + blanks(7) + "4.000000" + blanks(8) + "3.000000",
-                       "najvisa tacka " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
-                       "najudaljenija tacka je " + blanks(7) + "3.000000" + blanks(8) + "4.000000",
-                       "Od koordinatnog pocetka je udaljena " + blanks(7) + "5.000000",
-                       blanks(7) + "5.000000" + blanks(8) + "5.000000",
-                   }))
-      << show(r.out);
-}
-
-TEST(Pointscan, SixDistancesTakeTwoLines) {
-  // Distances 5, 1, 10, 13, 1 and 17.
-  result r = run_pointscan({{"ulaz.dat", "3 4\n0 1\n-6 8\n5 12\n1 0\n8 15\n"}});
-  EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, lines({
-                       count_line("6"),
-                       "najlevlja tacka " + blanks(6) + "-6.000000" + blanks(8) + "8.000000",
-                       "najdesnja tacka " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
-                       "najniza tacka " + blanks(7) + "1.000000" + blanks(4) + "0.000000E+00",
-                       "najvisa tacka " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
-                       "najudaljenija tacka je " + blanks(7) + "8.000000" + blanks(7) + "15.000000",
-                       "Od koordinatnog pocetka je udaljena " + blanks(6) + "17.000000",
-                       blanks(7) + "5.000000" + blanks(8) + "1.000000" + blanks(7) + "10.000000" + blanks(7) +
-                           "13.000000",
-                       blanks(7) + "1.000000" + blanks(7) + "17.000000",
-                   }))
-      << show(r.out);
-}
-
 struct failure_case {
   const char* name;
   std::string ulaz;
@@ -171,8 +157,7 @@ TEST(Pointscan, DataPassFailuresEndTheRunAfterTheCountRecord) {
       {"letters as y", "3 4\n1 abc\n", "2", read_report(6103)},
       // Counting stops at 3E38; the data pass reads (1, 2) and (3E38, 3E38),
       // whose distance is beyond the 4-byte range.
-      {"distance overflows", "1\n2\n3E38 3E38\n", "2",
-       "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n"},
+      {"distance overflows", "1\n2\n3E38 3E38\n", "2", harness::math_report(6104)},
   };
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.name);

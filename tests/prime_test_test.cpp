@@ -52,14 +52,14 @@ TEST(CountsAsPrime, MatchesEveryDivisorPairUpTo100000) {
 
 TEST(CountsAsPrime, MatchesTheLiteralLoopOnSampledValuesUpTo10Million) {
   std::vector<std::int32_t> values = {
-      INT32_MIN, INT32_MIN + 1, -2147483000,  // the plain rule: every negative value counts
-      1373653,      // strong pseudoprime to bases 2 and 3
-      25326001,     // strong pseudoprime to bases 2, 3 and 5
-      314821, 2269093, 5489641,  // strong pseudoprimes to bases 2 and 7
-      9999991,      // prime
-      3001 * 3001,  // square of a prime
-      2999 * 3001,  // product of twin primes
-      999983 * 7,   // a large prime times a small one
+      INT32_MIN,   INT32_MIN + 1, -2147483000,  // the plain rule: every negative value counts
+      1373653,                                  // strong pseudoprime to bases 2 and 3
+      25326001,                                 // strong pseudoprime to bases 2, 3 and 5
+      314821,      2269093,       5489641,      // strong pseudoprimes to bases 2 and 7
+      9999991,                                  // prime
+      3001 * 3001,                              // square of a prime
+      2999 * 3001,                              // product of twin primes
+      999983 * 7,                               // a large prime times a small one
   };
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::int32_t> pick(100001, 10000000);
@@ -69,14 +69,13 @@ TEST(CountsAsPrime, MatchesTheLiteralLoopOnSampledValuesUpTo10Million) {
 
 TEST(CountsAsPrime, MatchesTrialDivisionOnLargeValues) {
   std::vector<std::int64_t> values = {
-      2147483647,            // 2^31 - 1, prime
-      2147483629,            // the largest prime below it
-      2147483646,            // even
-      46337LL * 46337,       // square of the largest prime below the root of 2^31
-      46337LL * 46327,       // product of two primes near the root
-      65521LL * 32749,       // product of a 16-bit and a 15-bit prime
-      2147483647LL - 2,
-      414368641, 773131927,  // strong pseudoprimes to bases 2 and 7
+      2147483647,                              // 2^31 - 1, prime
+      2147483629,                              // the largest prime below it
+      2147483646,                              // even
+      46337LL * 46337,                         // square of the largest prime below the root of 2^31
+      46337LL * 46327,                         // product of two primes near the root
+      65521LL * 32749,                         // product of a 16-bit and a 15-bit prime
+      2147483647LL - 2, 414368641, 773131927,  // strong pseudoprimes to bases 2 and 7
   };
   std::mt19937 random(7);
   std::uniform_int_distribution<std::int64_t> pick(INT32_MAX - (1 << 24), INT32_MAX);

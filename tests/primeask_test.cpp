@@ -43,9 +43,7 @@ result run_piped(const std::string& input) {
 }
 
 // The report of a failing console read.
-std::string report(int number, std::string_view message) {
-  return harness::unit_report(number, "READ", "CON", message);
-}
+std::string report(int number) { return harness::unit_report(number, "READ", "CON"); }
 
 // Three values answered, two of them prime.
 const std::string three_values_out =
@@ -131,7 +129,8 @@ TEST(Primeask, ReadsMoreValuesThanTheOriginalList) {
   std::size_t same = 0;
   while (same < r.out.size() && same < expected.size() && r.out[same] == expected[same]) ++same;
   EXPECT_TRUE(r.out == expected) << "first difference at byte " << same << ": "
-                                 << show(r.out.substr(same, 80)) << " instead of " << show(expected.substr(same, 80));
+                                 << show(r.out.substr(same, 80)) << " instead of "
+                                 << show(expected.substr(same, 80));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 0);
 }
@@ -142,13 +141,13 @@ TEST(Primeask, BadInputEndsTheRunWithAReport) {
     int prompts_shown;  // value prompts written before the failing read
     std::string err;
   } cases[] = {
-      {"abc\n", 0, report(6101, "invalid character in an integer value")},
-      {"2\n7\n2.5\n", 2, report(6101, "invalid character in an integer value")},
-      {"2147483648\n", 0, report(6100, "integer value out of range")},
-      {"1\n-2147483649\n", 1, report(6100, "integer value out of range")},
-      {"", 0, report(6501, "end of file")},
-      {"2\n7\n", 2, report(6501, "end of file")},
-      {"3\n\n\n", 1, report(6501, "end of file")},
+      {"abc\n", 0, report(6101)},
+      {"2\n7\n2.5\n", 2, report(6101)},
+      {"2147483648\n", 0, report(6100)},
+      {"1\n-2147483649\n", 1, report(6100)},
+      {"", 0, report(6501)},
+      {"2\n7\n", 2, report(6501)},
+      {"3\n\n\n", 1, report(6501)},
   };
   for (const failing_case& c : cases) {
     SCOPED_TRACE(show(c.input));
@@ -168,7 +167,7 @@ TEST(Primeask, EndOfTerminalInputEndsTheRun) {
   o.dialogue = {{"Koliko clanova zelite u nizu?\r\n", "1\n"}, {"unesite          1. clan niza\r\n", "\x04"}};
   result r = run_program(o, PRIMEASK_PATH);
   EXPECT_EQ(r.out, "Koliko clanova zelite u nizu?\r\nunesite          1. clan niza\r\n") << show(r.out);
-  EXPECT_EQ(r.err, report(6501, "end of file")) << show(r.err);
+  EXPECT_EQ(r.err, report(6501)) << show(r.err);
   EXPECT_EQ(r.exit_status, 1);
 }
 

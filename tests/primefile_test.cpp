@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "error_list.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 
@@ -79,9 +78,7 @@ result run_with(std::map<std::string, std::string> files, harness::stream output
   return run_program(o, PRIMEFILE_PATH);
 }
 
-std::string read_report(int number) {
-  return harness::unit_report(number, "READ", "niz.dat", listio::detail::message_text(number));
-}
+std::string read_report(int number) { return harness::unit_report(number, "READ", "niz.dat"); }
 
 TEST(Primefile, OneToFiveHundredInAnyLayout) {
   const std::vector<std::int32_t> values = one_to(500);
@@ -120,7 +117,8 @@ TEST(Primefile, OneToFiveHundredInAnyLayout) {
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(show(r.out), show(expected.console));
-    std::map<std::string, std::string> files = {{"niz.dat", l.text}, {"nizA.dat", ""}, {"prost.dat", expected.prost}};
+    std::map<std::string, std::string> files = {
+        {"niz.dat", l.text}, {"nizA.dat", ""}, {"prost.dat", expected.prost}};
     EXPECT_EQ(r.files, files);
   }
 }
@@ -147,8 +145,10 @@ TEST(Primefile, SlashAndRepeatCount) {
     std::string report;
   };
   const data_case cases[] = {
-      {"4/", 4, 0, "U zadatom nizu od " + blanks8 + "500 brojeva ima " + blanks8 + "499 prostih brojeva.\r\n"},
-      {"500*7\r\n", 7, 7, "U zadatom nizu od " + blanks8 + "500 brojeva ima " + blanks8 + "500 prostih brojeva.\r\n"},
+      {"4/", 4, 0,
+       "U zadatom nizu od " + blanks8 + "500 brojeva ima " + blanks8 + "499 prostih brojeva.\r\n"},
+      {"500*7\r\n", 7, 7,
+       "U zadatom nizu od " + blanks8 + "500 brojeva ima " + blanks8 + "500 prostih brojeva.\r\n"},
   };
   for (const data_case& c : cases) {
     SCOPED_TRACE(c.niz);
@@ -184,8 +184,8 @@ TEST(Primefile, RecordsOfFourCharacters) {
     values.resize(500, 4);
     result r = run_with({{"niz.dat", joined(values, " ")}, {"prost.dat", std::string(100, 'x') + "\r\n"}});
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(show(r.out),
-              show(first_line + report_line(static_cast<std::int64_t>(c.primes.size())) + list_line + c.listing));
+    EXPECT_EQ(show(r.out), show(first_line + report_line(static_cast<std::int64_t>(c.primes.size())) +
+                                list_line + c.listing));
     EXPECT_EQ(show(r.files["prost.dat"]), show(c.prost));
   }
 }
@@ -202,7 +202,8 @@ TEST(Primefile, NoPrimeLeavesProstDatAlone) {
   result r = run_with({{"niz.dat", niz}, {"prost.dat", "old\r\n"}, {"nizA.dat", "kept\r\n"}});
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
   EXPECT_EQ(show(r.out), show(console));
-  std::map<std::string, std::string> files = {{"niz.dat", niz}, {"nizA.dat", "kept\r\n"}, {"prost.dat", "old\r\n"}};
+  std::map<std::string, std::string> files = {
+      {"niz.dat", niz}, {"nizA.dat", "kept\r\n"}, {"prost.dat", "old\r\n"}};
   EXPECT_EQ(r.files, files);
 
   r = run_with({{"niz.dat", niz}});
@@ -258,7 +259,7 @@ TEST(Primefile, DeviceFullWhenProstDatIsClosed) {
   };
   result r = run_program(o, PRIMEFILE_PATH);
   const std::string console = expected_for(values).console;
-  EXPECT_EQ(show(r.err), show(harness::unit_report(6422, "CLOSE", "prost.dat", listio::detail::message_text(6422))));
+  EXPECT_EQ(show(r.err), show(harness::unit_report(6422, "CLOSE", "prost.dat")));
   // A result file that could not be written is a failed run; the console
   // still gets its last line end.
   EXPECT_EQ(show(r.out), show(console));

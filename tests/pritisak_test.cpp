@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "error_list.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 
@@ -66,19 +65,20 @@ TEST(Pritisak, TwoDensitiesTwoHeightsFinalListIsColumnMajor) {
   result r = run_pritisak({{"ro.dat", "1000\n1025\n"}, {"h.dat", "1\n10\n"}});
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
   // p(2,2) = 1025 * 10 * 9.81 is 100552.5078125 as a 4-byte real.
-  EXPECT_EQ(r.out, lines({
-                       blanks(10) + "2" + blanks(11) + "2",
-                       "za gustinu ro=" + blanks(4) + "1000.000000kg/m3",
-                       "",
-                       "pritisak na visini h=" + blanks(7) + "1.000000m iznosi " + blanks(4) + "9810.000000Pa",
-                       "pritisak na visini h=" + blanks(6) + "10.000000m iznosi " + blanks(3) + "98100.010000Pa",
-                       "za gustinu ro=" + blanks(4) + "1025.000000kg/m3",
-                       "",
-                       "pritisak na visini h=" + blanks(7) + "1.000000m iznosi " + blanks(3) + "10055.250000Pa",
-                       "pritisak na visini h=" + blanks(6) + "10.000000m iznosi " + blanks(2) + "100552.500000Pa",
-                       blanks(4) + "9810.000000" + blanks(4) + "10055.250000" + blanks(4) + "98100.010000" +
-                           blanks(3) + "100552.500000",
-                   }))
+  EXPECT_EQ(r.out,
+            lines({
+                blanks(10) + "2" + blanks(11) + "2",
+                "za gustinu ro=" + blanks(4) + "1000.000000kg/m3",
+                "",
+                "pritisak na visini h=" + blanks(7) + "1.000000m iznosi " + blanks(4) + "9810.000000Pa",
+                "pritisak na visini h=" + blanks(6) + "10.000000m iznosi " + blanks(3) + "98100.010000Pa",
+                "za gustinu ro=" + blanks(4) + "1025.000000kg/m3",
+                "",
+                "pritisak na visini h=" + blanks(7) + "1.000000m iznosi " + blanks(3) + "10055.250000Pa",
+                "pritisak na visini h=" + blanks(6) + "10.000000m iznosi " + blanks(2) + "100552.500000Pa",
+                blanks(4) + "9810.000000" + blanks(4) + "10055.250000" + blanks(4) + "98100.010000" +
+                    blanks(3) + "100552.500000",
+            }))
       << show(r.out);
 }
 
@@ -105,9 +105,12 @@ struct empty_case {
 TEST(Pritisak, EmptyOrMissingFiles) {
   const empty_case cases[] = {
       {"both missing", {}, lines({blanks(10) + "0" + blanks(11) + "0", ""})},
-      {"empty ro.dat", {{"ro.dat", ""}, {"h.dat", "1\n2\n"}}, lines({blanks(10) + "0" + blanks(11) + "2", ""})},
+      {"empty ro.dat",
+       {{"ro.dat", ""}, {"h.dat", "1\n2\n"}},
+       lines({blanks(10) + "0" + blanks(11) + "2", ""})},
       {"missing ro.dat", {{"h.dat", "1\n"}}, lines({blanks(10) + "0" + blanks(11) + "1", ""})},
-      {"ro.dat of a rejected first record", {{"ro.dat", "1000.5\n1000\n"}, {"h.dat", "1\n"}},
+      {"ro.dat of a rejected first record",
+       {{"ro.dat", "1000.5\n1000\n"}, {"h.dat", "1\n"}},
        lines({blanks(10) + "0" + blanks(11) + "1", ""})},
       {"empty h.dat",
        {{"ro.dat", "1000\n1025\n"}, {"h.dat", ""}},
@@ -115,7 +118,8 @@ TEST(Pritisak, EmptyOrMissingFiles) {
               "za gustinu ro=" + blanks(4) + "1025.000000kg/m3", "", ""})},
       {"h.dat of blank lines only",
        {{"ro.dat", "1000\n"}, {"h.dat", "\n \n\n"}},
-       lines({blanks(10) + "1" + blanks(11) + "0", "za gustinu ro=" + blanks(4) + "1000.000000kg/m3", "", ""})},
+       lines(
+           {blanks(10) + "1" + blanks(11) + "0", "za gustinu ro=" + blanks(4) + "1000.000000kg/m3", "", ""})},
   };
   for (const empty_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +140,7 @@ TEST(Pritisak, RadixDensityIsCountedThenRefusedAsAReal) {
   EXPECT_EQ(r.exit_status, 1);
   // The count record stays; nothing of the table follows it.
   EXPECT_EQ(r.out, lines({blanks(10) + "1" + blanks(11) + "1"})) << show(r.out);
-  EXPECT_EQ(r.err, harness::unit_report(6103, "READ", "ro.dat", listio::detail::message_text(6103))) << show(r.err);
+  EXPECT_EQ(r.err, harness::unit_report(6103, "READ", "ro.dat")) << show(r.err);
   EXPECT_EQ(r.files, files);
 }
 

@@ -2,12 +2,11 @@
 // sequences of plain operations they stand for.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/expect.h"
 #include "harness/harness.h"
@@ -17,15 +16,11 @@ namespace {
 
 using harness::blanks;
 using harness::options;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
-
-// Results of a body, on standard output; the bodies write nothing else there.
-void say(const std::string& text) {
-  std::string line = text + "\n";
-  if (::write(1, line.data(), line.size()) < 0) _exit(20);
-}
+using strings = std::vector<std::string>;
 
 // The same statements once through the typed layer on unit 10 and once as
 // plain operations on unit 20 give the same records, and the records the
@@ -78,13 +73,11 @@ TEST(Statements, WriteGivesTheRecordsOfThePlainOperations) {
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
   const std::string expected =
-      " niz ima " + blanks(8) + "500 clanova\r\n" +
-      " r=" + blanks(7) + "9.810000" + blanks(8) + "1.500000" + blanks(7) + "-2.250000" + blanks(4) + "1.000000E-03\r\n" +
-      blanks(4) + "1.000000E+10" + blanks(4) + "98100.000000\r\n" +
-      blanks(7) + "11.000000" + blanks(7) + "21.000000" + blanks(7) + "12.000000" + blanks(7) + "22.000000\r\n" +
-      blanks(7) + "13.000000" + blanks(7) + "23.000000\r\n" +
-      " \r\n" +
-      " s" + blanks(9) + "-7ab\r\n";
+      " niz ima " + blanks(8) + "500 clanova\r\n" + " r=" + blanks(7) + "9.810000" + blanks(8) + "1.500000" +
+      blanks(7) + "-2.250000" + blanks(4) + "1.000000E-03\r\n" + blanks(4) + "1.000000E+10" + blanks(4) +
+      "98100.000000\r\n" + blanks(7) + "11.000000" + blanks(7) + "21.000000" + blanks(7) + "12.000000" +
+      blanks(7) + "22.000000\r\n" + blanks(7) + "13.000000" + blanks(7) + "23.000000\r\n" + " \r\n" + " s" +
+      blanks(9) + "-7ab\r\n";
   EXPECT_EQ(r.files["plain.dat"], expected) << show(r.files["plain.dat"]);
   EXPECT_EQ(r.files["typed.dat"], expected) << show(r.files["typed.dat"]);
 }
@@ -106,14 +99,15 @@ TEST(Statements, ReadReturnsTheFirstNonzeroStatus) {
   struct read_case {
     const char* name;
     std::string data;  // "in.dat"
-    std::string expected;
+    // The status of a statement into a, b, c and those values; then of a
+    // second statement into d, and d.
+    strings first, second;
   };
   const read_case cases[] = {
-      // a b c status, then a second statement reading one value into d.
-      {"all values present", "1 2 3\r\n4\r\n", "0 1 2 3 | 0 4"},
-      {"end of file at the third item", "1 2\r\n", "-1 1 2 99 | -1 99"},
-      {"empty file", "", "-1 99 99 99 | -1 99"},
-      {"bad value at the second item", "1 abc 3\r\n", "6101 1 99 99 | 0 3"},
+      {"all values present", "1 2 3\r\n4\r\n", {"0", "1", "2", "3"}, {"0", "4"}},
+      {"end of file at the third item", "1 2\r\n", {"-1", "1", "2", "99"}, {"-1", "99"}},
+      {"empty file", "", {"-1", "99", "99", "99"}, {"-1", "99"}},
+      {"bad value at the second item", "1 abc 3\r\n", {"6101", "1", "99", "99"}, {"0", "3"}},
   };
   for (const read_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,14 +116,15 @@ TEST(Statements, ReadReturnsTheFirstNonzeroStatus) {
     result r = run_body(o, [] {
       listio::open(10, "in.dat");
       std::int32_t a = 99, b = 99, c = 99, d = 99;
-      int first = listio::read(10, -1, a, b, c);
-      int second = listio::read(10, -1, d);
-      say(std::to_string(first) + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) +
-          " | " + std::to_string(second) + " " + std::to_string(d));
+      report("first", listio::read(10, -1, a, b, c));
+      for (std::int32_t value : {a, b, c}) report("first", value);
+      report("second", listio::read(10, -1, d));
+      report("second", d);
       return 0;
     });
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(r.out, c.expected + "\n");
+    EXPECT_EQ(r.values("first"), c.first);
+    EXPECT_EQ(r.values("second"), c.second);
   }
 }
 
@@ -142,18 +137,19 @@ TEST(Statements, ReadFillsListsAndRealsAndEndsEachRecord) {
     std::int32_t rest[3] = {99, 99, 99};
     float x = 0.0f;
     std::int32_t n = 99;
-    int s1 = listio::read(10, 0, std::span<std::int32_t>(first));  // the 4 is skipped with its record
-    int s2 = listio::read(10, 0, x, n);
-    int s3 = listio::read(10, -1, std::span<std::int32_t>(rest));
-    say(std::to_string(s1) + " " + std::to_string(first[0]) + " " + std::to_string(first[1]) + " " +
-        std::to_string(first[2]));
-    say(std::to_string(s2) + " " + std::to_string(x == 2.5f) + " " + std::to_string(n));
-    say(std::to_string(s3) + " " + std::to_string(rest[0]) + " " + std::to_string(rest[1]) + " " +
-        std::to_string(rest[2]));
+    report("list", listio::read(10, 0, std::span<std::int32_t>(first)));  // the 4 is skipped with its record
+    for (std::int32_t value : first) report("list", value);
+    report("real and integer", listio::read(10, 0, x, n));
+    report("real and integer", x == 2.5f ? "2.5" : "not 2.5");
+    report("real and integer", n);
+    report("list at the end", listio::read(10, -1, std::span<std::int32_t>(rest)));
+    for (std::int32_t value : rest) report("list at the end", value);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "0 1 2 3\n0 1 7\n-1 5 6 99\n");
+  EXPECT_EQ(r.values("list"), (strings{"0", "1", "2", "3"}));
+  EXPECT_EQ(r.values("real and integer"), (strings{"0", "2.5", "7"}));
+  EXPECT_EQ(r.values("list at the end"), (strings{"-1", "5", "6", "99"}));
 }
 
 // The typed layer passes the catch flags through: with none, the end of
@@ -165,11 +161,11 @@ TEST(Statements, ReadWithoutCatchFlagsEndsTheRunAtEndOfFile) {
     listio::open(10, "in.dat");
     std::int32_t a = 0;
     listio::read(10, 0, a);
-    say("returned");
+    report("returned", 1);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(r.value("returned").present);
   EXPECT_EQ(r.err.rfind("\r\nrun-time error F6501: READ(in.dat)", 0), 0u) << show(r.err);
 }
 
@@ -177,12 +173,13 @@ TEST(Statements, ReadOfABadUnitNumberReturnsItsError) {
   options o;
   result r = run_body(o, [] {
     std::int32_t a = 99;
-    int status = listio::read(40000, -1, a);
-    say(std::to_string(status) + " " + std::to_string(a));
+    report("status", listio::read(40000, -1, a));
+    report("a", a);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "6314 99\n");
+  EXPECT_EQ(r.value("status"), 6314);
+  EXPECT_EQ(r.value("a"), 99);
 }
 
 TEST(Statements, WriteFormattedRunsTheFormat) {

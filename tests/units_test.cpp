@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 using harness::cat;
 using harness::number;
 using harness::options;
+using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
@@ -41,11 +43,11 @@ TEST(Files, OnlyReadFileKeepsEveryByte) {
     listio::open(10, "ulaz.dat");
     std::int32_t value = 0, count = 0;
     while (listio::read(10, -1, value) == 0) ++count;
-    say(number(count));
+    report("count", count);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "4\r\n");  // one value from each of: 1 2 / ^Z 3 CR 4 / (empty) 5 6, / 7
+  EXPECT_EQ(r.value("count"), 4);  // one value from each of: 1 2 / ^Z 3 CR 4 / (empty) 5 6, / 7
   EXPECT_EQ(r.files["ulaz.dat"], data) << show(r.files["ulaz.dat"]);
 }
 
@@ -90,11 +92,13 @@ TEST(Files, RewindAfterWritingReadsTheNewRecordsWithoutCutting) {
     listio::rewind_unit(10);
     listio::read(10, 0, b);
     listio::write(10, "9");  // cuts after the first record
-    say(number(a) + " " + number(b));
+    report("a", a);
+    report("b", b);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "5 5\r\n");
+  EXPECT_EQ(r.value("a"), 5);
+  EXPECT_EQ(r.value("b"), 5);
   EXPECT_EQ(r.files["ulaz.dat"], " 5 6\r\n 9\r\n") << show(r.files["ulaz.dat"]);
 }
 
@@ -122,8 +126,10 @@ TEST(Files, OutputIsWrittenOutWhenAReadStartsAndOnRewind) {
       listio::write(10, "prvi");
       listio::write(10, "drugi");
       std::int32_t value = 0;
-      if (rewind) listio::rewind_unit(10);
-      else listio::read(10, -1, value);  // after the written records: the end of the file
+      if (rewind)
+        listio::rewind_unit(10);
+      else
+        listio::read(10, -1, value);  // after the written records: the end of the file
       ::raise(SIGKILL);
       return 0;
     });
@@ -153,13 +159,11 @@ TEST(Records, LineEndsReadTheSameAtEveryLength) {
     const std::string body = std::string("12345 678") + s.first_end + "90123 45" + s.last_end;
     options o;
     std::vector<std::string> names;
-    std::string expected;
     for (int length : lengths) {
       if (length < static_cast<int>(body.size())) continue;
       std::string name = cat({"f", number(length), ".dat"});
       o.files[name] = std::string(static_cast<std::size_t>(length) - body.size(), ' ') + body;
       names.push_back(name);
-      expected += name + " 12345 678 90123 45 -1\r\n";
     }
     result r = run_body(o, [&] {
       for (const std::string& name : names) {
@@ -168,13 +172,14 @@ TEST(Records, LineEndsReadTheSameAtEveryLength) {
         listio::read(10, 0, v[0], v[1]);
         listio::read(10, 0, v[2], v[3]);
         int status = listio::read(10, -1, extra);
-        say(name + " " + number(v[0]) + " " + number(v[1]) + " " + number(v[2]) + " " + number(v[3]) + " " +
-            number(status));
+        for (std::int32_t value : v) report(name, value);
+        report(name, status);
       }
       return 0;
     });
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(r.out, expected);
+    for (const std::string& name : names)
+      EXPECT_EQ(r.values(name), (std::vector<std::string>{"12345", "678", "90123", "45", "-1"})) << name;
   }
 }
 
@@ -188,11 +193,13 @@ TEST(Records, LoneCarriageReturnEndsTheRecordAndTheRestIsSkipped) {
     listio::read(10, 0, d);
     listio::read(10, 0, e);
     int status = listio::read(10, -1, f);
-    say(number(a) + " " + number(b) + " " + number(c) + " " + number(d) + " " + number(e) + " " + number(status));
+    for (std::int32_t value : {a, b, c, d, e}) report("value", value);
+    report("status", status);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "1 4 5 7 10 -1\r\n");
+  EXPECT_EQ(r.values("value"), (std::vector<std::string>{"1", "4", "5", "7", "10"}));
+  EXPECT_EQ(r.value("status"), -1);
 }
 
 TEST(EndOfFile, MarkStaysUntilRewindThenTheFirstRecordIsReadAgain) {
@@ -201,18 +208,22 @@ TEST(EndOfFile, MarkStaysUntilRewindThenTheFirstRecordIsReadAgain) {
   result r = run_body(o, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t first = 0, again = 0, none = 77;
-    std::string seen;
-    seen += number(listio::read(10, -1, first)) + " ";
-    seen += number(listio::read(10, listio::catch_end, none)) + " ";  // meets the end
-    seen += number(listio::read(10, listio::catch_end, none)) + " ";  // the mark
-    seen += number(listio::read(10, -1, none)) + " ";
+    report("status", listio::read(10, -1, first));
+    report("status", listio::read(10, listio::catch_end, none));  // meets the end
+    report("status", listio::read(10, listio::catch_end, none));  // the mark
+    report("status", listio::read(10, -1, none));
     listio::rewind_unit(10);
-    seen += number(listio::read(10, 0, again));
-    say(seen + " " + number(first) + " " + number(none) + " " + number(again));
+    report("status", listio::read(10, 0, again));
+    report("first", first);
+    report("none", none);
+    report("again", again);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "0 -1 -1 -1 0 5 77 5\r\n");
+  EXPECT_EQ(r.values("status"), (std::vector<std::string>{"0", "-1", "-1", "-1", "0"}));
+  EXPECT_EQ(r.value("first"), 5);
+  EXPECT_EQ(r.value("none"), 77);
+  EXPECT_EQ(r.value("again"), 5);
   EXPECT_EQ(r.files["ulaz.dat"], "5\n");
 }
 
@@ -224,13 +235,15 @@ TEST(EndOfFile, MissingFileIsCreatedAndReadsAsEndOfFile) {
     int status = listio::read(10, listio::catch_end, value);
     struct stat st {};
     ::stat("ulaz.dat", &st);
-    say(number(status) + " " + number(static_cast<int>(st.st_mode & 0777)));
+    report("status", status);
+    report("mode", st.st_mode & 0777);
     listio::read(10, 0, value);  // now the mark: reported as end of file
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, cat({"-1 ", number(0640), "\r\n"}));
-  EXPECT_EQ(r.err, unit_report(6405, "READ", "ulaz.dat", "statement after the end of the file")) << show(r.err);
+  EXPECT_EQ(r.value("status"), -1);
+  EXPECT_EQ(r.value("mode"), 0640);
+  EXPECT_EQ(r.err, unit_report(6405, "READ", "ulaz.dat")) << show(r.err);
   ASSERT_EQ(r.files.count("ulaz.dat"), 1u);
   EXPECT_EQ(r.files["ulaz.dat"], "");
 }
@@ -260,7 +273,7 @@ TEST(EndOfFile, WriteStatementAfterTheEndIsRefused) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6405, "WRITE", "ulaz.dat", "statement after the end of the file")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6405, "WRITE", "ulaz.dat")) << show(r.err);
   EXPECT_EQ(r.files["ulaz.dat"], "1\r\n");
 }
 
@@ -280,7 +293,7 @@ TEST(Open, SameFileUnderAnotherNameIsRefused) {
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, unit_report(6413, "OPEN", other, "file is already connected to another unit")) << show(r.err);
+    EXPECT_EQ(r.err, unit_report(6413, "OPEN", other)) << show(r.err);
     EXPECT_EQ(r.out, "");
   }
 }
@@ -291,7 +304,7 @@ TEST(Open, NameInAMissingDirectoryIsReported) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6416, "OPEN", "nema/ulaz.dat", "no such file or directory")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6416, "OPEN", "nema/ulaz.dat")) << show(r.err);
   EXPECT_TRUE(r.files.empty());
 }
 
@@ -305,7 +318,7 @@ TEST(Open, SixtySecondConnectionIsRefused) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6418, "OPEN", "f62.dat", "too many units connected")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6418, "OPEN", "f62.dat")) << show(r.err);
   EXPECT_EQ(r.files.size(), 61u);
   for (int unit = 1; unit <= 61; ++unit)
     EXPECT_EQ(r.files[cat({"f", number(unit), ".dat"})], cat({" ", number(unit), "\r\n"})) << unit;
@@ -315,24 +328,26 @@ TEST(Open, ReconnectingTheSameFileKeepsThePosition) {
   options o;
   o.files["ulaz.dat"] = "1\n2\n3\n";
   o.files["drugi.dat"] = "9\n";
-  o.prepare = [](const std::string& dir) { ASSERT_EQ(::symlink("ulaz.dat", (dir + "/alias.dat").c_str()), 0); };
+  o.prepare = [](const std::string& dir) {
+    ASSERT_EQ(::symlink("ulaz.dat", (dir + "/alias.dat").c_str()), 0);
+  };
   result r = run_body(o, [] {
-    std::int32_t v[5] = {};
-    listio::open(10, "ulaz.dat");
-    listio::read(10, 0, v[0]);
-    listio::open(10, "ulaz.dat");  // the same file: nothing changes
-    listio::read(10, 0, v[1]);
-    listio::open(10, "alias.dat");  // the same file under another name
-    listio::read(10, 0, v[2]);
-    listio::open(10, "drugi.dat");  // another file replaces the connection
-    listio::read(10, 0, v[3]);
-    listio::open(10, "ulaz.dat");  // connected anew: from its start
-    listio::read(10, 0, v[4]);
-    say(number(v[0]) + " " + number(v[1]) + " " + number(v[2]) + " " + number(v[3]) + " " + number(v[4]));
+    std::int32_t value = 0;
+    auto open_and_read = [&value](const char* name) {
+      report("open", listio::open(10, name));
+      listio::read(10, 0, value);
+      report("value", value);
+    };
+    open_and_read("ulaz.dat");
+    open_and_read("ulaz.dat");   // the same file: nothing changes
+    open_and_read("alias.dat");  // the same file under another name
+    open_and_read("drugi.dat");  // another file replaces the connection
+    open_and_read("ulaz.dat");   // connected anew: from its start
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "1 2 3 9 1\r\n");
+  EXPECT_EQ(r.values("open"), (std::vector<std::string>{"0", "0", "0", "0", "0"}));
+  EXPECT_EQ(r.values("value"), (std::vector<std::string>{"1", "2", "3", "9", "1"}));
 }
 
 TEST(Open, BlanksAroundTheNameAreDropped) {
@@ -362,7 +377,7 @@ TEST(Open, PromptStartsItsOwnLineAndEndOfInputEndsIt) {
   });
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.out, "pitanje\r\n" + prompt) << show(r.out);
-  EXPECT_EQ(r.err, unit_report(6501, "OPEN", "", "end of file")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6501, "OPEN", "")) << show(r.err);
 }
 
 TEST(Open, BlankNameTakesTheArgumentsInOrderThenPrompts) {
@@ -406,17 +421,38 @@ TEST(Open, LongNameTypedOnTheTerminal) {
   EXPECT_EQ(r.files[name], " 1\r\n");
 }
 
+// A typed name is the first 260 bytes of its line, then trimmed: the blanks
+// that end those 260 bytes go, and what follows them on the line is not
+// part of the name.
+TEST(Open, TypedNameIsTheFirst260BytesOfTheLine) {
+  const std::string name = "dddd/" + std::string(253, 'n');  // 258 characters
+  options o;
+  o.files["dddd/keep"] = "";
+  o.input_bytes = name + "  x\n";  // bytes 259 and 260 are blanks
+  result r = run_body(o, [] {
+    report("open", listio::open(10, ""));
+    listio::write(10, "1");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("open"), 0);
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dddd/keep", ""}, {name, " 1\r\n"}}));
+}
+
 TEST(Open, UnitOutsideTheRangeIsReturnedWithoutReport) {
   result r = run_body({}, [] {
-    std::string seen;
     for (std::int32_t unit : {32768, -32768, 2147483647, 32767, -32767})
-      seen += number(listio::open(unit, cat({"u", number(unit), ".dat"}))) + " ";
-    say(seen);
+      report(number(unit), listio::open(unit, cat({"u", number(unit), ".dat"})));
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "6314 6314 6314 0 0 \r\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.value("32768"), 6314);
+  EXPECT_EQ(r.value("-32768"), 6314);
+  EXPECT_EQ(r.value("2147483647"), 6314);
+  EXPECT_EQ(r.value("32767"), 0);
+  EXPECT_EQ(r.value("-32767"), 0);
   EXPECT_EQ(r.files.size(), 2u);
   EXPECT_EQ(r.files.count("u32767.dat"), 1u);
   EXPECT_EQ(r.files.count("u-32767.dat"), 1u);
@@ -429,38 +465,39 @@ TEST(Statements, CaughtConditionIsReturnedByEveryFurtherCall) {
     listio::open(10, "ulaz.dat");
     std::int32_t a = 11, b = 22;
     float f = 1.5f;
-    std::string seen;
-    auto status = [&seen](int s) { seen += number(s) + " "; };
-    status(listio::begin_read(10, -1));
-    status(listio::read_integer(&a));
-    status(listio::read_integer(&b));
-    status(listio::read_real(&f));
-    status(listio::end_read());
-    say(seen + "/ " + number(a) + " " + number(b) + " " + (f == 1.5f ? "1.5" : "changed"));
+    report("bad value", listio::begin_read(10, -1));
+    report("bad value", listio::read_integer(&a));
+    report("bad value", listio::read_integer(&b));
+    report("bad value", listio::read_real(&f));
+    report("bad value", listio::end_read());
+    report("a", a);
+    report("b", b);
+    report("f unchanged", f == 1.5f ? "yes" : "no");
 
-    seen.clear();
-    status(listio::read(10, -1, a));  // goes on after the failing value
-    status(listio::begin_read(10, -1));
-    status(listio::read_integer(&b));
-    status(listio::read_real(&f));
-    status(listio::end_read());
-    say(seen + "/ " + number(a) + " " + number(b));
+    report("end of file", listio::read(10, -1, a));  // goes on after the failing value
+    report("end of file", listio::begin_read(10, -1));
+    report("end of file", listio::read_integer(&b));
+    report("end of file", listio::read_real(&f));
+    report("end of file", listio::end_read());
+    report("a", a);
+    report("b", b);
 
-    seen.clear();
     for (std::int32_t unit : {40000, default_output_unit, 40}) {
-      status(listio::begin_read(unit, -1));
-      status(listio::read_integer(&a));
-      status(listio::end_read());
+      report("bad unit", listio::begin_read(unit, -1));
+      report("bad unit", listio::read_integer(&a));
+      report("bad unit", listio::end_read());
     }
-    say(seen);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out,
-            "0 6101 6101 6101 6101 / 11 22 1.5\r\n"
-            "0 0 -1 -1 -1 / 5 22\r\n"
-            "6314 6314 6314 6314 6314 6314 0 6419 6419 \r\n")
-      << show(r.out);
+  EXPECT_EQ(r.values("bad value"), (std::vector<std::string>{"0", "6101", "6101", "6101", "6101"}));
+  EXPECT_EQ(r.value("f unchanged"), "yes");
+  EXPECT_EQ(r.values("end of file"), (std::vector<std::string>{"0", "0", "-1", "-1", "-1"}));
+  EXPECT_EQ(r.values("a"), (std::vector<std::string>{"11", "5"}));
+  EXPECT_EQ(r.values("b"), (std::vector<std::string>{"22", "22"}));
+  EXPECT_EQ(r.values("bad unit"),
+            (std::vector<std::string>{"6314", "6314", "6314", "6314", "6314", "6314", "0", "6419", "6419"}));
+  EXPECT_EQ(r.out, "") << show(r.out);
 }
 
 // Statements on units that lead nowhere, without catch flags.
@@ -472,32 +509,27 @@ TEST(Statements, BadUnitsAreReported) {
   };
   std::int32_t item = 0;
   const row rows[] = {
-      {"read out of range", [&] { listio::read(40000, 0, item); },
-       unit_report(6314, "READ", "", "unit number out of range")},
+      {"read out of range", [&] { listio::read(40000, 0, item); }, unit_report(6314, "READ", "")},
       {"read out of range, catching errors only", [&] { listio::read(40000, listio::catch_error, item); },
-       unit_report(6314, "READ", "", "unit number out of range")},
+       unit_report(6314, "READ", "")},
       {"read on the output designator", [&] { listio::read(default_output_unit, 0, item); },
-       unit_report(6314, "READ", "", "unit number out of range")},
-      {"write out of range", [] { listio::write(-40000, "x"); },
-       unit_report(6314, "WRITE", "", "unit number out of range")},
+       unit_report(6314, "READ", "")},
+      {"write out of range", [] { listio::write(-40000, "x"); }, unit_report(6314, "WRITE", "")},
       {"write on the input designator", [] { listio::write(default_input_unit, "x"); },
-       unit_report(6314, "WRITE", "", "unit number out of range")},
-      {"rewind out of range", [] { listio::rewind_unit(32768); },
-       unit_report(6314, "REWIND", "", "unit number out of range")},
-      {"read never connected", [&] { listio::read(40, 0, item); },
-       unit_report(6419, "READ", "", "unit is not connected")},
+       unit_report(6314, "WRITE", "")},
+      {"rewind out of range", [] { listio::rewind_unit(32768); }, unit_report(6314, "REWIND", "")},
+      {"read never connected", [&] { listio::read(40, 0, item); }, unit_report(6419, "READ", "")},
       // A designator names the console only for the statement it is made for.
-      {"rewind console input", [] { listio::rewind_unit(default_input_unit); },
-       unit_report(6314, "REWIND", "", "unit number out of range")},
-      {"rewind console output", [] { listio::rewind_unit(default_output_unit); },
-       unit_report(6314, "REWIND", "", "unit number out of range")},
-      {"rewind unit 6", [] { listio::rewind_unit(6); },
-       unit_report(6403, "REWIND", "CON", "the console cannot be rewound")},
+      {"rewind console input", [] { listio::rewind_unit(default_input_unit); }, unit_report(6314, "REWIND", "")},
+      {"rewind console output", [] { listio::rewind_unit(default_output_unit); }, unit_report(6314, "REWIND", "")},
+      {"rewind unit 6", [] { listio::rewind_unit(6); }, unit_report(6403, "REWIND", "CON")},
+      {"rewind unit 0", [] { listio::rewind_unit(0); }, unit_report(6403, "REWIND", "CON")},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);
     result r = run_body({}, [&] {
       listio::rewind_unit(41);  // never connected: nothing happens
+      listio::rewind_unit(1);
       c.statement();
       say("not reached");
       return 0;
@@ -532,11 +564,11 @@ TEST(Records, StatementWithoutItemsSkipsOneRecord) {
       listio::end_read();
       std::int32_t value = 0;
       listio::read(c.unit, 0, value);
-      say(number(value));
+      report("value", value);
       return 0;
     });
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(r.out, "3\r\n");
+    EXPECT_EQ(r.value("value"), 3);
   }
 }
 
@@ -551,12 +583,14 @@ TEST(Console, UnitsZeroFiveAndSixLeadToTheConsoleUntilConnected) {
     listio::write(0, "nula", b);
     listio::open(7, "Con.txt");  // the console under its device name
     listio::write(7, "sedam");
+    listio::open(8, "con");  // the device name alone
+    listio::write(8, "osam");
     listio::open(6, "sest.dat");
     listio::write(6, "u datoteci");
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\n") << show(r.out);
+  EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\nosam\r\n") << show(r.out);
   EXPECT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files["sest.dat"], " u datoteci\r\n");
 }
@@ -601,23 +635,21 @@ TEST(Console, SharedTerminalEndsThePromptLineBeforeWaiting) {
 
 TEST(Console, TerminalLineHoldsAtMost130Characters) {
   auto line = [](std::size_t characters) { return cat({"5", std::string(characters - 1, ' ')}); };
-  const std::string too_long = unit_report(6407, "READ", "CON", "console input line too long");
+  const std::string too_long = unit_report(6407, "READ", "CON");
   struct row {
     stream input;
     std::string bytes;
-    std::string out, err;
+    std::string err;  // the value 5 is read when there is none
   };
   const row rows[] = {
-      {stream::terminal, line(130) + "\r\n", "5\r\n", ""},
-      {stream::terminal, line(130) + "\n", "5\r\n", ""},
-      {stream::terminal, line(131) + "\r\n", "", too_long},
-      {stream::terminal, line(131) + "\n", "", too_long},
-      {stream::terminal, line(200) + "\r\n", "", too_long},
-      {stream::pipe, line(131) + "\r\n", "5\r\n", ""},
-      {stream::pipe, line(300) + "\r\n", "5\r\n", ""},
+      {stream::terminal, line(130) + "\r\n", ""},       {stream::terminal, line(130) + "\n", ""},
+      {stream::terminal, line(131) + "\r\n", too_long}, {stream::terminal, line(131) + "\n", too_long},
+      {stream::terminal, line(200) + "\r\n", too_long}, {stream::pipe, line(131) + "\r\n", ""},
+      {stream::pipe, line(300) + "\r\n", ""},
   };
   for (const row& c : rows) {
-    SCOPED_TRACE(std::string(stream_name(c.input)) + " " + number(static_cast<int>(c.bytes.size())) + " bytes");
+    SCOPED_TRACE(std::string(stream_name(c.input)) + " " + number(static_cast<int>(c.bytes.size())) +
+                 " bytes");
     options o;
     o.input = c.input;
     o.input_bytes = c.bytes;
@@ -625,12 +657,40 @@ TEST(Console, TerminalLineHoldsAtMost130Characters) {
     result r = run_body(o, [] {
       std::int32_t n = 0;
       listio::read(default_input_unit, 0, n);
-      say(number(n));
+      report("n", n);
       return 0;
     });
     EXPECT_EQ(r.err, c.err) << show(r.err);
-    EXPECT_EQ(r.out, c.out) << show(r.out);
+    if (c.err.empty())
+      EXPECT_EQ(r.value("n"), 5);
+    else
+      EXPECT_FALSE(r.value("n").present) << "read after the report";
     EXPECT_EQ(r.exit_status, c.err.empty() ? 0 : 1);
+  }
+}
+
+// A line refused as too long is dropped with the rest of it: the next read
+// takes the next line, not what the console buffer held.
+TEST(Console, RefusedTerminalLineIsNotReadAgain) {
+  // 131 characters and LF are one read of the 132-byte buffer; 200 and CR LF
+  // fill it and leave the rest of the line to a later read.
+  for (const std::string& line : {std::string(131, ' ') + "\n", std::string(200, ' ') + "\r\n"}) {
+    SCOPED_TRACE(show(line));
+    options o;
+    o.input = stream::terminal;
+    o.input_bytes = cat({"5", line.substr(1), "7\r\n"});
+    o.timeout_ms = 5000;
+    result r = run_body(o, [] {
+      for (int i = 0; i < 2; ++i) {
+        std::int32_t value = 99;
+        report("status", listio::read(default_input_unit, -1, value));
+        report("value", value);
+      }
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.values("status"), (std::vector<std::string>{"6407", "0"}));
+    EXPECT_EQ(r.values("value"), (std::vector<std::string>{"99", "7"}));
   }
 }
 
@@ -639,14 +699,17 @@ TEST(Console, CtrlZLineIsTheEndOfTerminalInput) {
   struct row {
     stream input;
     std::string bytes;
-    std::string out;
+    std::vector<std::string> seen;  // status and value of each read
   };
   const row rows[] = {
-      {stream::terminal, "\x1a\r\n5\r\n", "-1 99 0 5\r\n"},
-      {stream::terminal, "12\x1a\n5\n", "-1 99 0 5\r\n"},
-      {stream::terminal, "\x04" "5\r\n", "-1 99 0 5\r\n"},  // Ctrl-D: the read returns nothing
-      {stream::terminal, "7\x1a 8\r\n5\r\n", "0 7 0 5\r\n"},  // Ctrl-Z not last: an ordinary byte
-      {stream::pipe, "\x1a\r\n5\r\n", "0 0 0 5\r\n"},      // only the terminal ends on it
+      {stream::terminal, "\x1a\r\n5\r\n", {"-1", "99", "0", "5"}},
+      {stream::terminal, "12\x1a\n5\n", {"-1", "99", "0", "5"}},
+      {stream::terminal,
+       "\x04"
+       "5\r\n",
+       {"-1", "99", "0", "5"}},                                      // Ctrl-D: the read returns nothing
+      {stream::terminal, "7\x1a 8\r\n5\r\n", {"0", "7", "0", "5"}},  // Ctrl-Z not last: an ordinary byte
+      {stream::pipe, "\x1a\r\n5\r\n", {"0", "0", "0", "5"}},         // only the terminal ends on it
   };
   for (const row& c : rows) {
     SCOPED_TRACE(std::string(stream_name(c.input)) + " " + show(c.bytes));
@@ -655,14 +718,15 @@ TEST(Console, CtrlZLineIsTheEndOfTerminalInput) {
     o.input_bytes = c.bytes;
     o.timeout_ms = 5000;
     result r = run_body(o, [] {
-      std::int32_t first = 99, second = 99;
-      int s1 = listio::read(default_input_unit, -1, first);
-      int s2 = listio::read(default_input_unit, -1, second);
-      say(number(s1) + " " + number(first) + " " + number(s2) + " " + number(second));
+      for (int i = 0; i < 2; ++i) {
+        std::int32_t value = 99;
+        report("seen", listio::read(default_input_unit, -1, value));
+        report("seen", value);
+      }
       return 0;
     });
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(r.out, c.out) << show(r.out);
+    EXPECT_EQ(r.values("seen"), c.seen);
   }
 }
 
@@ -677,7 +741,7 @@ TEST(Console, UncaughtEndOfTerminalInputIsReported) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6501, "READ", "CON", "end of file")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6501, "READ", "CON")) << show(r.err);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "harness/expect.h"
 
-#include <unistd.h>
+#include "support/files.h"
 
 #include <utility>
 
@@ -29,15 +29,9 @@ std::string right(std::int64_t value, std::size_t width) {
 
 std::string field(std::int64_t value) { return right(value, 11); }
 
-std::string unit_report(int error, std::string_view statement, std::string_view unit, std::string_view message) {
-  return cat({"\r\nrun-time error F", number(error), ": ", statement, "(", unit, ")\r\n- ", message, "\r\n"});
+const char* stream_name(stream s) {
+  return s == stream::pipe ? "pipe" : s == stream::file ? "file" : "terminal";
 }
-
-std::string general_report(int error, std::string_view message) {
-  return cat({"\r\nrun-time error F", number(error), "\r\n- ", message, "\r\n"});
-}
-
-const char* stream_name(stream s) { return s == stream::pipe ? "pipe" : s == stream::file ? "file" : "terminal"; }
 
 result run_with_files(const std::string& path, const std::map<std::string, std::string>& files,
                       std::vector<std::string> args) {
@@ -47,13 +41,7 @@ result run_with_files(const std::string& path, const std::map<std::string, std::
   return run_program(o, path);
 }
 
-void put(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void put(int fd, std::string_view bytes) { support::write_all(fd, bytes); }
 
 namespace primeask {
 

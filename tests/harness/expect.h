@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "support/expected_messages.h"
 
 namespace harness {
 
@@ -32,12 +33,11 @@ std::string right(std::int64_t value, std::size_t width);
 // An integer in its 11-column field.
 std::string field(std::int64_t value);
 
-// The report of a run-time error in a statement on a unit, e.g. "READ",
-// "ulaz.dat" (the console is "CON"; an empty name for a unit number alone).
-std::string unit_report(int error, std::string_view statement, std::string_view unit, std::string_view message);
-
-// The report of a run-time error that names no statement or unit.
-std::string general_report(int error, std::string_view message);
+// The reports of run-time errors, with the expected message texts.
+using support::count_reports;
+using support::general_report;
+using support::math_report;
+using support::unit_report;
 
 // "pipe", "file" or "terminal".
 const char* stream_name(stream s);

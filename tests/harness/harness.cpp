@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,16 +20,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
-#include <stdexcept>
+#include <optional>
 #include <system_error>
 
 #include <gtest/gtest.h>
 
 #include "listio/io.h"
+#include "support/files.h"
 
 namespace harness {
 namespace {
@@ -85,47 +87,36 @@ void open_terminal(descriptor& master, descriptor& slave) {
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK | PARMRK |
                                       IMAXBEL | IUCLC);
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE |
-                                      IEXTEN | TOSTOP);
+  t.c_lflag &=
+      ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOPRT | ECHOKE | IEXTEN | TOSTOP);
   // NOFLSH: an interrupt must not discard output the test has not read yet.
   t.c_lflag |= ICANON | ISIG | NOFLSH;
   t.c_cc[VEOF] = 4;
   t.c_cc[VINTR] = 3;
   // Everything else passes as typed (Ctrl-Z in particular must reach the
   // program instead of stopping it).
-  for (int c : {VQUIT, VERASE, VKILL, VSUSP, VEOL, VEOL2, VSTART, VSTOP, VREPRINT, VWERASE, VLNEXT,
-                VDISCARD}) {
+  for (int c :
+       {VQUIT, VERASE, VKILL, VSUSP, VEOL, VEOL2, VSTART, VSTOP, VREPRINT, VWERASE, VLNEXT, VDISCARD}) {
     t.c_cc[c] = _POSIX_VDISABLE;
   }
   if (::tcsetattr(s, TCSANOW, &t) != 0) fail("tcsetattr");
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!f) fail("cannot write " + path.string());
+  if (!support::write_file(path.string(), bytes)) fail("cannot write " + path.string());
 }
 
 bool read_file(const fs::path& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == EACCES) {
+  std::optional<std::string> got = support::read_file(path);
+  if (!got && errno == EACCES) {
     // A test may have taken the permission away; the bytes are still wanted.
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) ::chmod(path.c_str(), st.st_mode | S_IRUSR);
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    got = support::read_file(path);
   }
-  if (fd < 0) return false;
-  descriptor d(fd);
-  bytes.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
+  if (!got) return false;
+  bytes = std::move(*got);
+  return true;
 }
 
 // Regular files only; symlinks are neither followed nor listed.
@@ -188,34 +179,114 @@ void child_message(const char* text) {
   (void)ignored;
 }
 
+[[noreturn]] void child_fails(const char* text) {
+  child_message(text);
+  ::_exit(126);
+}
+
+// Binds each name onto itself read-only in a mount namespace of the
+// child's own, so that nothing outside the child sees the change.
+void bind_read_only(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  if (::unshare(CLONE_NEWNS) != 0) child_fails("harness: no mount namespace of its own\n");
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    child_fails("harness: cannot make the mounts private\n");
+  for (const std::string& name : names) {
+    if (::mount(name.c_str(), name.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, name.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      child_fails("harness: cannot bind a name read-only\n");
+  }
+}
+
 // In the child, before the body or program starts: the given descriptors
-// become 0, 1 and 2, nothing else stays open, and the signal state is the
-// one a freshly started program has.
-void child_setup(int in, int out, int err, int terminal, const fs::path& dir) {
+// become 0, 1 and 2 (-1: that one stays closed), nothing else stays open,
+// and the signal state is the one a freshly started program has.
+void child_setup(int in, int out, int err, int terminal, const fs::path& dir, const options& opts) {
   ::setsid();
   if (terminal >= 0) ::ioctl(terminal, TIOCSCTTY, 0);
   // Move the sources above 2 first so dup2 cannot overwrite one of them.
-  int src[3] = {::fcntl(in, F_DUPFD, 3), ::fcntl(out, F_DUPFD, 3), ::fcntl(err, F_DUPFD, 3)};
+  const int given[3] = {in, out, err};
+  int src[3];
   for (int i = 0; i < 3; ++i) {
-    if (src[i] < 0 || ::dup2(src[i], i) != i) {
-      child_message("harness: cannot set up the standard streams\n");
-      ::_exit(126);
-    }
+    src[i] = given[i] >= 0 ? ::fcntl(given[i], F_DUPFD, 3) : -1;
+    if (given[i] >= 0 && src[i] < 0) child_fails("harness: cannot set up the standard streams\n");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (src[i] < 0)
+      ::close(i);
+    else if (::dup2(src[i], i) != i)
+      child_fails("harness: cannot set up the standard streams\n");
   }
   if (::close_range(3, ~0U, 0) != 0) {
     for (int fd = 3; fd < 65536; ++fd) ::close(fd);
   }
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD}) {
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGXFSZ}) {
     ::signal(sig, SIG_DFL);
   }
   sigset_t none;
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (::chdir(dir.c_str()) != 0) {
-    child_message("harness: cannot enter the run directory\n");
-    ::_exit(126);
+  if (::chdir(dir.c_str()) != 0) child_fails("harness: cannot enter the run directory\n");
+  bind_read_only(opts.read_only);
+  for (const resource_limit& limit : opts.limits) {
+    const rlimit value{limit.value, limit.value};
+    if (::setrlimit(limit.resource, &value) != 0) child_fails("harness: cannot set a resource limit\n");
   }
 }
+
+// The values reported by a body: records of a name and a value, each
+// preceded by its length, in a shared anonymous mapping made before the
+// fork, so that they reach the parent whatever way the child ends.
+constexpr std::size_t channel_size = std::size_t{1} << 20;
+
+struct channel_header {
+  std::size_t used;
+  bool overflowed;
+};
+
+char* channel = nullptr;  // the mapping while a child runs
+
+class report_channel {
+ public:
+  report_channel() {
+    void* area = ::mmap(nullptr, channel_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) fail("mmap");
+    area_ = static_cast<char*>(area);
+    *reinterpret_cast<channel_header*>(area_) = {sizeof(channel_header), false};
+    channel = area_;
+  }
+  report_channel(const report_channel&) = delete;
+  report_channel& operator=(const report_channel&) = delete;
+  ~report_channel() {
+    channel = nullptr;
+    ::munmap(area_, channel_size);
+  }
+
+  std::vector<std::pair<std::string, std::string>> values() const {
+    const auto& header = *reinterpret_cast<const channel_header*>(area_);
+    if (header.overflowed)
+      ADD_FAILURE() << "harness: the body reported more than " << channel_size << " bytes";
+    std::vector<std::pair<std::string, std::string>> values;
+    std::size_t at = sizeof(channel_header);
+    auto field = [&]() {
+      std::uint32_t length;
+      std::memcpy(&length, area_ + at, sizeof length);
+      at += sizeof length;
+      std::string text(area_ + at, length);
+      at += length;
+      return text;
+    };
+    while (at < header.used && at < channel_size) {
+      std::string name = field();
+      std::string value = field();
+      values.emplace_back(std::move(name), std::move(value));
+    }
+    return values;
+  }
+
+ private:
+  char* area_ = nullptr;
+};
 
 // Appends everything readable now; false once the stream has ended (a pty
 // master reports the end as EIO).
@@ -257,6 +328,8 @@ result run_child(const options& opts, const std::string& argv0,
   }
   int child_in = -1, child_out = -1, terminal = -1;
   int parent_in = -1, parent_out = -1;
+  if (opts.error != stream::pipe && opts.error != stream::closed)
+    ADD_FAILURE() << "harness: standard error is a pipe or closed";
 
   switch (opts.input) {
     case stream::pipe:
@@ -277,6 +350,8 @@ result run_child(const options& opts, const std::string& argv0,
       parent_in = shared_terminal ? master.get() : in_master.get();
       terminal = child_in;
       break;
+    case stream::closed: break;
+    case stream::broken_pipe: ADD_FAILURE() << "harness: a broken pipe is for standard output"; break;
   }
   switch (opts.output) {
     case stream::pipe:
@@ -286,7 +361,8 @@ result run_child(const options& opts, const std::string& argv0,
       break;
     case stream::file:
       // Outside the run directory, so it is not one of result.files.
-      out_child.reset(::open((root.path() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+      out_child.reset(
+          ::open((root.path() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
       if (!out_child) fail("open stdout file");
       child_out = out_child.get();
       break;
@@ -295,8 +371,14 @@ result run_child(const options& opts, const std::string& argv0,
       parent_out = master.get();
       terminal = child_out;
       break;
+    case stream::closed: break;
+    case stream::broken_pipe:
+      make_pipe(out_parent, out_child);
+      out_parent.reset();  // nobody reads: every write fails
+      child_out = out_child.get();
+      break;
   }
-  make_pipe(err_parent, err_child);
+  if (opts.error == stream::pipe) make_pipe(err_parent, err_child);
 
   std::vector<std::string> arg_strings{argv0};
   arg_strings.insert(arg_strings.end(), opts.args.begin(), opts.args.end());
@@ -305,6 +387,7 @@ result run_child(const options& opts, const std::string& argv0,
   argv.push_back(nullptr);
 
   ignore_sigpipe sigpipe_guard;
+  report_channel reports;
   // Buffered output of the test process would otherwise be written twice.
   std::cout.flush();
   std::cerr.flush();
@@ -313,7 +396,7 @@ result run_child(const options& opts, const std::string& argv0,
   const pid_t pid = ::fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
-    child_setup(child_in, child_out, err_child.get(), terminal, dir);
+    child_setup(child_in, child_out, err_child ? err_child.get() : -1, terminal, dir, opts);
     start(static_cast<int>(arg_strings.size()), argv.data());
     ::_exit(127);
   }
@@ -356,7 +439,7 @@ result run_child(const options& opts, const std::string& argv0,
 
   bool input_open = parent_in >= 0;
   bool out_open = parent_out >= 0;
-  bool err_open = true;
+  bool err_open = static_cast<bool>(err_parent);
   for (;;) {
     if (input_open && sent == pending.size() && step == opts.dialogue.size() && opts.input == stream::pipe) {
       in_parent.reset();  // end of input for the child
@@ -374,7 +457,8 @@ result run_child(const options& opts, const std::string& argv0,
     nfds_t count = 0;
     // A shared terminal is one descriptor polled for both directions.
     const bool write_on_out = want_write && out_open && parent_in == parent_out;
-    if (out_open) fds[count++] = {parent_out, static_cast<short>(write_on_out ? POLLIN | POLLOUT : POLLIN), 0};
+    if (out_open)
+      fds[count++] = {parent_out, static_cast<short>(write_on_out ? POLLIN | POLLOUT : POLLIN), 0};
     if (err_open) fds[count++] = {err_parent.get(), POLLIN, 0};
     if (want_write && !write_on_out) fds[count++] = {parent_in, POLLOUT, 0};
     if (::poll(fds, count, static_cast<int>(std::min<long long>(left, 1000))) < 0) {
@@ -397,8 +481,10 @@ result run_child(const options& opts, const std::string& argv0,
       if (p.fd == err_parent.get() && err_open && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
         err_open = drain(p.fd, r.err);
       }
-      if (p.fd == parent_in && input_open && sent < pending.size() && (p.revents & (POLLOUT | POLLHUP | POLLERR))) {
-        ssize_t n = ::write(parent_in, pending.data() + sent, std::min<std::size_t>(pending.size() - sent, 65536));
+      if (p.fd == parent_in && input_open && sent < pending.size() &&
+          (p.revents & (POLLOUT | POLLHUP | POLLERR))) {
+        ssize_t n =
+            ::write(parent_in, pending.data() + sent, std::min<std::size_t>(pending.size() - sent, 65536));
         if (n > 0) {
           sent += static_cast<std::size_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -440,12 +526,14 @@ result run_child(const options& opts, const std::string& argv0,
 
   if (step < opts.dialogue.size()) {
     ADD_FAILURE() << "harness: dialogue step " << step + 1 << " never saw " << show(opts.dialogue[step].first)
-                  << (r.timed_out ? " (timed out)" : " (the child ended)") << "; output after the previous step: "
+                  << (r.timed_out ? " (timed out)" : " (the child ended)")
+                  << "; output after the previous step: "
                   << show(std::string_view(r.out).substr(std::min(match_end, r.out.size())));
   }
 
   if (opts.output == stream::file) read_file(root.path() / "stdout", r.out);
   collect_files(dir, r.files);
+  r.reports = reports.values();
   return r;
 }
 
@@ -475,28 +563,73 @@ result run_program(const options& opts, const std::string& path) {
   });
 }
 
-std::string show(std::string_view bytes) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string s = "\"";
-  for (unsigned char c : bytes) {
-    switch (c) {
-      case '\r': s += "\\r"; break;
-      case '\n': s += "\\n"; break;
-      case '\t': s += "\\t"; break;
-      case '\\': s += "\\\\"; break;
-      case '"': s += "\\\""; break;
-      default:
-        if (c < 0x20 || c >= 0x7F) {
-          s += "\\x";
-          s += hex[c >> 4];
-          s += hex[c & 15];
-        } else {
-          s += static_cast<char>(c);
-        }
-    }
+void report(std::string_view name, std::string_view value) {
+  if (!channel) {
+    child_message("harness: report() is for bodies\n");
+    return;
   }
-  s += '"';
-  return s;
+  auto& header = *reinterpret_cast<channel_header*>(channel);
+  const std::size_t need = 2 * sizeof(std::uint32_t) + name.size() + value.size();
+  if (header.used + need > channel_size) {
+    header.overflowed = true;
+    return;
+  }
+  for (std::string_view part : {name, value}) {
+    const auto length = static_cast<std::uint32_t>(part.size());
+    std::memcpy(channel + header.used, &length, sizeof length);
+    std::memcpy(channel + header.used + sizeof length, part.data(), part.size());
+    header.used += sizeof length + part.size();
+  }
 }
+
+std::ostream& operator<<(std::ostream& os, const reported_value& v) {
+  return os << (v.present ? show(v.text) : std::string("(not reported)"));
+}
+
+reported_value result::value(std::string_view name) const {
+  for (auto it = reports.rbegin(); it != reports.rend(); ++it)
+    if (it->first == name) return {true, it->second};
+  return {};
+}
+
+std::vector<std::string> result::values(std::string_view name) const {
+  std::vector<std::string> found;
+  for (const auto& [n, v] : reports)
+    if (n == name) found.push_back(v);
+  return found;
+}
+
+bool private_mounts_available() {
+  static const bool available = [] {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      bool ok =
+          ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  return available;
+}
+
+bool address_space_limits_work() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
+}
+
+std::string show(std::string_view bytes) { return support::show(bytes); }
 
 }  // namespace harness

@@ -18,12 +18,17 @@
 // buffer holds 4095 bytes; longer lines are cut by the kernel.
 //
 // Bodies run in the child: they must not use gtest assertions (their
-// failures would not reach the parent); they report through their output
-// and status instead.
+// failures would not reach the parent). They hand their findings to the
+// parent by name with report(); the parent reads them with result::value.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <concepts>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,16 +36,25 @@
 
 namespace harness {
 
-enum class stream { pipe, file, terminal };
+// closed: the descriptor is not open in the child. broken_pipe (standard
+// output only): a pipe whose reading end is closed before the child starts.
+enum class stream { pipe, file, terminal, closed, broken_pipe };
+
+struct resource_limit {
+  int resource;  // RLIMIT_AS, RLIMIT_FSIZE, RLIMIT_NOFILE...
+  rlim_t value;  // both the soft and the hard limit
+};
 
 struct options {
   // Standard input: a pipe fed with input_bytes (closed once they and all
-  // dialogue answers are written), a regular file holding them, or the
-  // terminal (input_bytes written to it at the start).
+  // dialogue answers are written), a regular file holding them, the
+  // terminal (input_bytes written to it at the start), or closed.
   stream input = stream::pipe;
-  // Standard output: a pipe, a regular file outside the run directory, or
-  // the terminal. Standard error is always a pipe.
+  // Standard output: a pipe, a regular file outside the run directory, the
+  // terminal, closed, or a broken pipe.
   stream output = stream::pipe;
+  // Standard error: a pipe or closed.
+  stream error = stream::pipe;
   std::string input_bytes;
   // Files created in the run directory before the run (name -> bytes);
   // names may contain subdirectories.
@@ -54,7 +68,29 @@ struct options {
   // or pipe). A step that never matches is a test failure (reported with the
   // output seen); the run then ends by the child's exit or the timeout.
   std::vector<std::pair<std::string, std::string>> dialogue;
+  // Set in the child before the body or program starts.
+  std::vector<resource_limit> limits;
+  // Names in the run directory that the child sees read-only: each is bound
+  // onto itself read-only in a mount namespace of the child's own. Needs
+  // private_mounts_available().
+  std::vector<std::string> read_only;
+  // After this the child's process group is killed (SIGKILL) and the run
+  // counts as timed out.
   int timeout_ms = 20000;
+};
+
+// A value a body reported, as the parent sees it: compares equal to the
+// text reported, or to an integer whose decimal text that is.
+struct reported_value {
+  bool present = false;
+  std::string text;
+
+  friend bool operator==(const reported_value& v, std::string_view s) { return v.present && v.text == s; }
+  template <std::integral N>
+  friend bool operator==(const reported_value& v, N n) {
+    return v.present && v.text == std::to_string(n);
+  }
+  friend std::ostream& operator<<(std::ostream& os, const reported_value& v);
 };
 
 struct result {
@@ -66,6 +102,13 @@ struct result {
   // subdirectories included. Symbolic links are skipped, never followed, so
   // a link to /dev/full or to a file elsewhere does not appear.
   std::map<std::string, std::string> files;
+  // What the body reported, in order.
+  std::vector<std::pair<std::string, std::string>> reports;
+
+  // The last value reported under `name`.
+  reported_value value(std::string_view name) const;
+  // Every value reported under `name`, in order.
+  std::vector<std::string> values(std::string_view name) const;
 };
 
 // Forks; the child enters a fresh directory, sets up the streams and calls
@@ -74,6 +117,25 @@ result run_body(const options& opts, const std::function<int()>& body);
 
 // The same, but the child executes the program at `path` (argv[0] = path).
 result run_program(const options& opts, const std::string& path);
+
+// For bodies: hands `value` to the parent under `name`. Values survive the
+// child's end however it ends, so a report made before a run-time error
+// ends the run is seen.
+void report(std::string_view name, std::string_view value);
+inline void report(std::string_view name, const char* value) { report(name, std::string_view(value)); }
+inline void report(std::string_view name, const std::string& value) { report(name, std::string_view(value)); }
+template <std::integral N>
+void report(std::string_view name, N value) {
+  report(name, std::string_view(std::to_string(value)));
+}
+
+// Whether options::read_only can be used here (a mount namespace of the
+// child's own, which needs root or a user namespace).
+bool private_mounts_available();
+
+// Whether address-space limits act as on a plain build: false under
+// AddressSanitizer, whose shadow memory needs far more address space.
+bool address_space_limits_work();
 
 // The bytes in double quotes, with \r, \n, \t, \\, \" and other control or
 // non-ASCII bytes as \xNN, for assertion messages.
