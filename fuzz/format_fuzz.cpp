@@ -23,15 +23,13 @@
 
 #include "format.h"
 #include "record_output.h"
-#include "write_items.h"
+#include "condition.h"
 
 namespace {
 
 using listio::detail::compiled_format;
 using listio::detail::format_entry;
 using listio::detail::format_entry_kind;
-using listio::detail::item_list;
-using listio::detail::item_tag;
 
 // Formats whose run would place more characters or take more steps than
 // this are only compiled: a width such as I2000000000, or nested repeated
@@ -55,8 +53,8 @@ bool is_compile_fault(int number) {
 }
 
 bool is_run_fault(int number) {
-  return is_compile_fault(number) || number == listio::detail::error_item_mismatch ||
-         number == listio::detail::error_no_descriptor;
+  return is_compile_fault(number) || number == listio::detail::number_of(listio::detail::error_code::item_mismatch) ||
+         number == listio::detail::number_of(listio::detail::error_code::format_no_descriptor);
 }
 
 [[noreturn]] void finding(const char* what, std::string_view text) {
@@ -192,6 +190,23 @@ std::string integer_field(std::int32_t value, std::int32_t width, std::int32_t d
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
+// The items of one statement: integers, or texts that no I descriptor takes.
+class item_list {
+ public:
+  void add_integer(std::int32_t value) { items_.push_back({true, value}); }
+  void add_text() { items_.push_back({false, 0}); }
+  std::size_t size() const { return items_.size(); }
+  bool is_integer(std::size_t i) const { return items_[i].integer; }
+  std::int32_t integer(std::size_t i) const { return items_[i].value; }
+
+ private:
+  struct item {
+    bool integer;
+    std::int32_t value;
+  };
+  std::vector<item> items_;
+};
+
 struct outcome {
   std::vector<std::string> records;
   std::string open_record;  // what the record held when a fault was raised
@@ -246,20 +261,20 @@ outcome expected_run(const compiled_format& f, const item_list& items) {
   bool has_descriptor = false;
   for (const format_entry& e : f.entries) has_descriptor |= e.kind == format_entry_kind::integer;
   if (items.size() > 0 && !has_descriptor && f.entries.back().kind == format_entry_kind::end)
-    return stop(listio::detail::error_no_descriptor);
+    return stop(listio::detail::number_of(listio::detail::error_code::format_no_descriptor));
   bool took_item = false;
   std::size_t next = 0;
   while (next < items.size()) {
     if (!to_descriptor()) return stop(o.raised);
     if (f.entries[at].kind == format_entry_kind::end) {
-      if (!took_item) return stop(listio::detail::error_no_descriptor);
+      if (!took_item) return stop(listio::detail::number_of(listio::detail::error_code::format_no_descriptor));
       o.records.push_back(record);
       record.clear();
       at = 0;
       took_item = false;
       continue;
     }
-    if (items.tag(next) != item_tag::integer) return stop(listio::detail::error_item_mismatch);
+    if (!items.is_integer(next)) return stop(listio::detail::number_of(listio::detail::error_code::item_mismatch));
     record += integer_field(items.integer(next), f.entries[at].first, f.entries[at].second);
     ++at;
     ++next;
@@ -269,12 +284,6 @@ outcome expected_run(const compiled_format& f, const item_list& items) {
   o.records.push_back(record);
   return o;
 }
-
-struct raised {
-  int number;
-};
-
-void raise_by_throwing(int number) { throw raised{number}; }
 
 void collect(void* destination, const char* bytes, std::size_t length) {
   static_cast<std::vector<std::string>*>(destination)->emplace_back(bytes, length);
@@ -294,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::uint32_t value = 0;
     for (std::size_t b = 0; b < 4; ++b) value |= static_cast<std::uint32_t>(at(2 + 4 * k + b)) << (8 * b);
     if ((texts >> k) & 1)
-      items.add_text("x", 1);
+      items.add_text();
     else
       items.add_integer(static_cast<std::int32_t>(value));
   }
@@ -316,14 +325,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (pass_cost(compiled) * static_cast<double>(items.size() + 1) > max_run_cost) return 0;
 
   outcome actual;
-  std::string storage;
-  listio::detail::record_output out(collect, &actual.records, storage);
+  listio::detail::record_output out;
+  out.direct_to(collect, &actual.records);
+  listio::detail::format_runner runner;
   try {
-    listio::detail::run_format(compiled, items, out, raise_by_throwing);
-  } catch (const raised& r) {
-    actual.raised = r.number;
+    runner.start(compiled);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (items.is_integer(k)) runner.integer(out, items.integer(k));
+      else runner.other_item(out);
+    }
+    runner.finish(out);
+  } catch (const listio::detail::raised_condition& r) {
+    actual.raised = listio::detail::number_of(r.code);
     actual.open_record = out.placed();
-    if (!is_run_fault(r.number)) finding("a run raised a number that is no format fault", text);
+    if (!is_run_fault(actual.raised)) finding("a run raised a number that is no format fault", text);
   }
   outcome expected = expected_run(compiled, items);
   if (actual.raised != expected.raised)

@@ -402,13 +402,13 @@ void run_forked(const std::uint8_t* bytes, std::size_t size, const shape& s) {
 // ---- the runs in process ---------------------------------------------------------
 
 // Nothing may be written or cut while reading with everything caught.
-ssize_t refuse_write(int handle, const void* bytes, size_t count) {
+listio::detail::os_error refuse_write(int handle, const void* bytes, std::size_t count, std::size_t*) {
   std::fprintf(stderr, "\nread_fuzz: in process, %zu bytes written to descriptor %d: %s\n", count, handle,
                shown(std::string_view(static_cast<const char*>(bytes), count)).c_str());
   std::abort();
 }
 
-int refuse_truncate(int handle, off_t size) {
+listio::detail::os_error refuse_truncate(int handle, listio::detail::file_offset size) {
   std::fprintf(stderr, "\nread_fuzz: in process, descriptor %d cut to %lld bytes\n", handle,
                static_cast<long long>(size));
   std::abort();
