@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -60,9 +61,10 @@ void check_blocks()
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+    unsigned threads = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 0;
+    if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < threads; ++i) {
