@@ -197,7 +197,7 @@ const char* parse_real(const char* first, const char* last, real_parts& parts) {
   } else if (c != '+' && c != '-') {
     return p;
   } else {
-    parts.plain_exponent = false;
+    parts.plain_exponent = false;  // the sign below is the exponent's
   }
   bool exponent_negative = false;
   if (p != last && (*p == '+' || *p == '-')) {
@@ -214,20 +214,20 @@ const char* parse_real(const char* first, const char* last, real_parts& parts) {
   return nullptr;
 }
 
-// Significant digits kept when a text is rebuilt. The halfway point between
-// two adjacent doubles has at most 768 significant digits, so two numbers
-// that share the first 800 digits and both have nonzero digits after them
-// round to the same double: the rest of a longer text counts only as a
-// nonzero digit or none.
+// Significant digits kept when a long text is rebuilt. The halfway point
+// between two adjacent doubles has at most 768 significant digits, so two
+// numbers that share the first 800 digits and both have nonzero digits
+// after them round to the same double: the rest of a longer text counts
+// only as a nonzero digit or none.
 constexpr std::size_t kKeptDigits = 800;
 
-// ".", the kept digits, a nonzero digit for the rest, "e" and the exponent
-// of the leading digit (-330..310).
+// The kept digits and their point, a nonzero digit for the rest, "e" and
+// an exponent below kDirectExponentLimit.
 constexpr std::size_t kRebuiltCapacity = kKeptDigits + 16;
 
 // Writes ".<digits>e<magnitude>" for the digits from the first nonzero one
 // at `first` to the end of the mantissa; returns the end.
-char* rebuild(const real_parts& parts, const char* first, std::int64_t magnitude, char* out) {
+char* rebuild_long(const real_parts& parts, const char* first, std::int64_t magnitude, char* out) {
   char* p = out;
   *p++ = '.';
   char* const digits_end = p + kKeptDigits;
@@ -249,6 +249,30 @@ char* rebuild(const real_parts& parts, const char* first, std::int64_t magnitude
   return std::to_chars(p, out + kRebuiltCapacity, magnitude).ptr;
 }
 
+// |value| of a nonzero mantissa whose leading digit is at `first`, with a
+// magnitude inside the double range, as fast_float reads it: from the text
+// itself when its exponent is written with E or e, and otherwise from a
+// copy on the stack with the exponent rewritten.
+double magnitude_of(const real_parts& parts, const char* first, std::int64_t magnitude) {
+  double result = 0.0;
+  const bool exponent_fits = parts.exponent > -kDirectExponentLimit && parts.exponent < kDirectExponentLimit;
+  if (parts.plain_exponent && exponent_fits) {
+    fast_float::from_chars(parts.mantissa, parts.end, result);
+    return result;
+  }
+  char buffer[kRebuiltCapacity];
+  const auto length = static_cast<std::size_t>(parts.mantissa_end - parts.mantissa);
+  if (exponent_fits && length <= kKeptDigits) {
+    std::memcpy(buffer, parts.mantissa, length);
+    buffer[length] = 'e';
+    const char* end = std::to_chars(buffer + length + 1, buffer + kRebuiltCapacity, parts.exponent).ptr;
+    fast_float::from_chars(buffer, end, result);
+  } else {
+    fast_float::from_chars(buffer, rebuild_long(parts, first, magnitude, buffer), result);
+  }
+  return result;
+}
+
 // Nearest double to the parts through fast_float, for the texts off the
 // fast path; false when it lies beyond the double range.
 bool general_double(const real_parts& parts, double& value) {
@@ -262,19 +286,9 @@ bool general_double(const real_parts& parts, double& value) {
   const std::int64_t magnitude =
       parts.exponent + (first < parts.point ? parts.point - first : -(first - parts.point - 1));
   if (magnitude > kOverflowMagnitude) return false;
-  double result = 0.0;
-  if (magnitude >= kUnderflowMagnitude) {
-    if (parts.plain_exponent && parts.exponent > -kDirectExponentLimit &&
-        parts.exponent < kDirectExponentLimit) {
-      // Without its sign the text is in fast_float's form.
-      fast_float::from_chars(parts.mantissa, parts.end, result);
-    } else {
-      char buffer[kRebuiltCapacity];
-      fast_float::from_chars(buffer, rebuild(parts, first, magnitude, buffer), result);
-    }
-    // Set from the bits, not computed: no overflow is ever raised.
-    if (std::isinf(result)) return false;
-  }
+  const double result = magnitude < kUnderflowMagnitude ? 0.0 : magnitude_of(parts, first, magnitude);
+  // fast_float sets an infinity from its bits: no overflow is raised.
+  if (std::isinf(result)) return false;
   value = parts.negative ? -result : result;
   return true;
 }
