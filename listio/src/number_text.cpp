@@ -156,7 +156,7 @@ real_digits decimal_digits(float value) {
   // 2^(top-1) <= |value| < 2^top, so the decimal exponent is either
   // floor((top-1)*log10 2) + 1 or one more; the multiplier is exact for
   // the whole float range.
-  const int top = exponent + std::bit_width(mantissa);
+  const int top = exponent + static_cast<int>(std::bit_width(mantissa));
   int decimal_exponent = (((top - 1) * 78913) >> 18) + 1;
 
   std::uint64_t leading = scaled_floor(mantissa, exponent, 18 - decimal_exponent);
