@@ -343,8 +343,10 @@ bool fast_shape(const std::string& text) {
     value = value * 10 + static_cast<std::uint64_t>(ch - '0');
   }
   if (value > (std::uint64_t{1} << 53)) return false;
-  if (i < text.size() && std::strchr("EeDd", text[i]) != nullptr) ++i;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) ++i;
+  // strtoll saturates; a text holds far fewer digits than that.
   const long long exponent = i < text.size() ? std::strtoll(text.c_str() + i, nullptr, 10) : 0;
+  if (exponent < -1'000'000'000 || exponent > 1'000'000'000) return false;
   const long long power = exponent - fraction;
   return power >= -22 && power <= 22;
 }
