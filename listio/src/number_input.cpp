@@ -293,8 +293,8 @@ bool general_double(const real_parts& parts, double& value) {
   return true;
 }
 
-// Nearest double to the nonzero or zero value of the parts; false when it
-// lies beyond the double range.
+// Nearest double to the value of the parts; false when it lies beyond the
+// double range.
 bool nearest_double(const real_parts& parts, double& value) {
   if (parts.digit_count <= kMaxExactDigits && parts.digits <= kLargestExactInteger) {
     const std::int64_t power = parts.exponent - parts.fraction_digits;
