@@ -1,5 +1,7 @@
 // Conversion of value texts into integers and reals, beside the C library's
 // strtol and strtod on the same texts. Each iteration converts one text.
+// The measurement reals take the fast path; the long and D-exponent sets
+// take the general conversion.
 
 #include "number_input.h"
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,16 +71,51 @@ const std::vector<std::string>& real_texts() {
   return texts;
 }
 
-void BM_convert_integer(benchmark::State& state) {
-  const auto& texts = integer_texts();
+// Doubles written with all 17 digits and a wide exponent: too many digits
+// for the fast path, in a form the general conversion reads as it is.
+const std::vector<std::string>& long_real_texts() {
+  static const std::vector<std::string> texts = [] {
+    std::mt19937_64 rng(3);
+    std::vector<std::string> v;
+    v.reserve(kTexts);
+    char buffer[64];
+    for (std::size_t k = 0; k < kTexts; ++k) {
+      const double value = std::pow(10.0, std::uniform_real_distribution<double>(-40, 38)(rng));
+      std::snprintf(buffer, sizeof buffer, "%.16E", rng() % 4 == 0 ? -value : value);
+      v.emplace_back(buffer);
+    }
+    return v;
+  }();
+  return texts;
+}
+
+// The same with a D exponent, which the general conversion rebuilds.
+const std::vector<std::string>& d_exponent_texts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> v = long_real_texts();
+    for (auto& text : v) text[text.find('E')] = 'D';
+    return v;
+  }();
+  return texts;
+}
+
+template <class Value>
+void run_conversions(benchmark::State& state, const std::vector<std::string>& texts) {
   std::size_t i = 0;
   for (auto _ : state) {
-    std::int32_t out = 0;
-    benchmark::DoNotOptimize(listio::detail::convert_integer(texts[i], out));
+    Value out = 0;
+    const std::string& text = texts[i];
+    if constexpr (std::is_same_v<Value, float>) {
+      benchmark::DoNotOptimize(listio::detail::convert_real(text.data(), text.data() + text.size(), out));
+    } else {
+      benchmark::DoNotOptimize(listio::detail::convert_integer(text.data(), text.data() + text.size(), out));
+    }
     benchmark::DoNotOptimize(out);
     if (++i == texts.size()) i = 0;
   }
 }
+
+void BM_convert_integer(benchmark::State& state) { run_conversions<std::int32_t>(state, integer_texts()); }
 BENCHMARK(BM_convert_integer);
 
 void BM_strtol(benchmark::State& state) {
@@ -90,16 +128,7 @@ void BM_strtol(benchmark::State& state) {
 }
 BENCHMARK(BM_strtol);
 
-void BM_convert_real(benchmark::State& state) {
-  const auto& texts = real_texts();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    float out = 0;
-    benchmark::DoNotOptimize(listio::detail::convert_real(texts[i], out));
-    benchmark::DoNotOptimize(out);
-    if (++i == texts.size()) i = 0;
-  }
-}
+void BM_convert_real(benchmark::State& state) { run_conversions<float>(state, real_texts()); }
 BENCHMARK(BM_convert_real);
 
 void BM_strtod(benchmark::State& state) {
@@ -111,5 +140,23 @@ void BM_strtod(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_strtod);
+
+void BM_convert_real_17_digits(benchmark::State& state) { run_conversions<float>(state, long_real_texts()); }
+BENCHMARK(BM_convert_real_17_digits);
+
+void BM_strtod_17_digits(benchmark::State& state) {
+  const auto& texts = long_real_texts();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::strtod(texts[i].c_str(), nullptr));
+    if (++i == texts.size()) i = 0;
+  }
+}
+BENCHMARK(BM_strtod_17_digits);
+
+void BM_convert_real_D_exponent(benchmark::State& state) {
+  run_conversions<float>(state, d_exponent_texts());
+}
+BENCHMARK(BM_convert_real_D_exponent);
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
 #include <cfenv>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,201 +28,278 @@ thread_local int allocations = 0;
 
 namespace {
 
+using listio::detail::conversion_result;
 using listio::detail::convert_integer;
 using listio::detail::convert_real;
+using listio::detail::error_code;
+using enum listio::detail::error_code;
 
 constexpr char kCtrlZ[] = "\x1a";
 constexpr std::int32_t kIntSentinel = 12345;
 constexpr float kRealSentinel = -777.25f;
 
+// Offset of the character where a conversion stops; kAtEnd for the end of
+// the text.
+constexpr std::ptrdiff_t kAtEnd = -1;
+
+std::ptrdiff_t stop_offset(const std::string& text, const conversion_result& result) {
+  const std::ptrdiff_t offset = result.ptr - text.data();
+  return offset == static_cast<std::ptrdiff_t>(text.size()) ? kAtEnd : offset;
+}
+
 struct IntegerCase {
   std::string text;
-  int error;
+  error_code error;
   std::int32_t value;
+  std::ptrdiff_t stop = kAtEnd;
 };
 
 void check_integers(const std::vector<IntegerCase>& cases) {
   for (const auto& c : cases) {
     std::int32_t out = kIntSentinel;
-    EXPECT_EQ(convert_integer(c.text, out), c.error) << "text: " << c.text;
-    EXPECT_EQ(out, c.error == 0 ? c.value : kIntSentinel) << "text: " << c.text;
+    const conversion_result result = convert_integer(c.text.data(), c.text.data() + c.text.size(), out);
+    EXPECT_EQ(result.ec, c.error) << "text: " << c.text;
+    EXPECT_EQ(stop_offset(c.text, result), c.stop) << "text: " << c.text;
+    EXPECT_EQ(out, c.error == none ? c.value : kIntSentinel) << "text: " << c.text;
   }
 }
 
 TEST(ConvertInteger, DecimalRangeAndSigns) {
   check_integers({
-      {"0", 0, 0},
-      {"7", 0, 7},
-      {"+42", 0, 42},
-      {"-42", 0, -42},
-      {"2147483647", 0, INT32_MAX},
-      {"+2147483647", 0, INT32_MAX},
-      {"2147483648", 6100, 0},
-      {"-2147483647", 0, -INT32_MAX},
-      {"-2147483648", 0, INT32_MIN},
-      {"-2147483649", 6100, 0},
+      {"0", none, 0},
+      {"7", none, 7},
+      {"+42", none, 42},
+      {"-42", none, -42},
+      {"2147483647", none, INT32_MAX},
+      {"+2147483647", none, INT32_MAX},
+      {"2147483648", integer_out_of_range, 0, 9},
+      {"-2147483647", none, -INT32_MAX},
+      {"-2147483648", none, INT32_MIN},
+      {"-2147483649", integer_out_of_range, 0, 10},
       // Only the exact text reaches the most negative value.
-      {"-02147483648", 6100, 0},
-      {"+", 0, 0},
-      {"-", 0, 0},
-      {"", 0, 0},
-      {"0000000000000000000000000000042", 0, 42},
-      {std::string(600, '0') + "5", 0, 5},
-      {std::string(600, '9'), 6100, 0},
-      {"99999999999", 6100, 0},
+      {"-02147483648", integer_out_of_range, 0, 11},
+      {"-2147483648" + std::string(kCtrlZ), integer_out_of_range, 0, 10},
+      {"+", none, 0},
+      {"-", none, 0},
+      {"", none, 0},
+      {"0000000000000000000000000000042", none, 42},
+      {std::string(600, '0') + "5", none, 5},
+      {std::string(600, '9'), integer_out_of_range, 0, 9},
+      {"99999999999", integer_out_of_range, 0, 9},
+  });
+}
+
+// Nine digits are taken without range checks; the tenth and later ones are
+// checked, whatever leading zeros or signs come before them.
+TEST(ConvertInteger, AroundTheNinthDigit) {
+  check_integers({
+      {"999999999", none, 999'999'999},
+      {"-999999999", none, -999'999'999},
+      {"+999999999", none, 999'999'999},
+      {"1000000000", none, 1'000'000'000},
+      {"1999999999", none, 1'999'999'999},
+      {"-1999999999", none, -1'999'999'999},
+      {"2147483646", none, 2'147'483'646},
+      {"2147483650", integer_out_of_range, 0, 9},
+      {"4294967295", integer_out_of_range, 0, 9},
+      {"9999999999", integer_out_of_range, 0, 9},
+      {"21474836470", integer_out_of_range, 0, 10},
+      {"0000000002147483647", none, INT32_MAX},
+      {"000000000", none, 0},
+      {"+000000001", none, 1},
+      {"-0000000001", none, -1},
+      {"123456789a", integer_bad_character, 0, 9},
+      {"12345678a", integer_bad_character, 0, 8},
+      {"1234567890a", integer_bad_character, 0, 10},
+      {"123456789#1", integer_bad_base, 0, 9},
+      {"000000016#F", none, 15},
   });
 }
 
 TEST(ConvertInteger, RejectsCharactersOutsideTheForm) {
   check_integers({
-      {"1.5", 6101, 0},
-      {"1E3", 6101, 0},
-      {"abc", 6101, 0},
-      {"1 2", 6101, 0},
-      {"--1", 6101, 0},
-      {"1-", 6101, 0},
-      {"1+2", 6101, 0},
+      {"1.5", integer_bad_character, 0, 1},
+      {"1E3", integer_bad_character, 0, 1},
+      {"abc", integer_bad_character, 0, 0},
+      {"1 2", integer_bad_character, 0, 1},
+      {"--1", integer_bad_character, 0, 1},
+      {"1-", integer_bad_character, 0, 1},
+      {"1+2", integer_bad_character, 0, 1},
   });
 }
 
 TEST(ConvertInteger, CtrlZEndsDecimalDigits) {
   check_integers({
-      {std::string("5") + kCtrlZ + "abc", 0, 5},
-      {std::string("-7") + kCtrlZ + "1.5", 0, -7},
-      {kCtrlZ, 0, 0},
-      {std::string("-") + kCtrlZ, 0, 0},
+      {std::string("5") + kCtrlZ + "abc", none, 5, 1},
+      {std::string("-7") + kCtrlZ + "1.5", none, -7, 2},
+      {std::string("1234567890") + kCtrlZ, none, 1'234'567'890, 10},
+      {kCtrlZ, none, 0, 0},
+      {std::string("-") + kCtrlZ, none, 0, 1},
       // After # the digits are those of the base, and Ctrl-Z is none.
-      {std::string("16#F") + kCtrlZ, 6101, 0},
+      {std::string("16#F") + kCtrlZ, integer_bad_character, 0, 4},
   });
 }
 
 TEST(ConvertInteger, BasedForm) {
   check_integers({
-      {"16#FF", 0, 255},
-      {"16#ff", 0, 255},
-      {"#ff", 0, 255},
-      {"2#101", 0, 5},
-      {"8#777", 0, 511},
-      {"36#Z", 0, 35},
-      {"36#z", 0, 35},
-      {"16#7FFFFFFF", 0, INT32_MAX},
-      {"16#FFFFFFFF", 0, -1},
-      {"16#80000000", 0, INT32_MIN},
-      {"2#" + std::string(32, '1'), 0, -1},
-      {"16#000000000000FFFFFFFF", 0, -1},
-      {"16#100000000", 6100, 0},
-      {"2#1" + std::string(32, '0'), 6100, 0},
+      {"16#FF", none, 255},
+      {"16#ff", none, 255},
+      {"#ff", none, 255},
+      {"2#101", none, 5},
+      {"8#777", none, 511},
+      {"36#Z", none, 35},
+      {"36#z", none, 35},
+      {"16#7FFFFFFF", none, INT32_MAX},
+      {"16#FFFFFFFF", none, -1},
+      {"16#80000000", none, INT32_MIN},
+      {"2#" + std::string(32, '1'), none, -1},
+      {"16#000000000000FFFFFFFF", none, -1},
+      {"16#100000000", integer_out_of_range, 0, 11},
+      {"2#1" + std::string(32, '0'), integer_out_of_range, 0, 34},
       // Base 10 keeps the signed range.
-      {"10#2147483647", 0, INT32_MAX},
-      {"10#2147483648", 6100, 0},
-      {"16#", 0, 0},
-      {"1#1", 6303, 0},
-      {"0#1", 6303, 0},
-      {"37#1", 6303, 0},
-      {"16#F#F", 6302, 0},
-      {"#F#", 6302, 0},
-      {"8#9", 6101, 0},
-      {"2#2", 6101, 0},
-      {"16#G", 6101, 0},
-      {"16#-1", 6101, 0},
-      {"16#F.0", 6101, 0},
+      {"10#2147483647", none, INT32_MAX},
+      {"10#2147483648", integer_out_of_range, 0, 12},
+      {"16#", none, 0},
+      {"1#1", integer_bad_base, 0, 1},
+      {"0#1", integer_bad_base, 0, 1},
+      {"37#1", integer_bad_base, 0, 2},
+      {"16#F#F", integer_second_hash, 0, 4},
+      {"#F#", integer_second_hash, 0, 2},
+      {"8#9", integer_bad_character, 0, 2},
+      {"2#2", integer_bad_character, 0, 2},
+      {"16#G", integer_bad_character, 0, 3},
+      {"16#-1", integer_bad_character, 0, 3},
+      {"16#F.0", integer_bad_character, 0, 4},
       // An invalid digit met before the second # is the error reported.
-      {"8#8#1", 6101, 0},
+      {"8#8#1", integer_bad_character, 0, 2},
   });
 }
 
 TEST(ConvertInteger, SignNegatesTheBasedValue) {
   check_integers({
-      {"-16#F", 0, -15},
-      {"+16#F", 0, 15},
-      {"-#ff", 0, -255},
-      {"-2#101", 0, -5},
-      {"-10#2147483647", 0, -INT32_MAX},
+      {"-16#F", none, -15},
+      {"+16#F", none, 15},
+      {"-#ff", none, -255},
+      {"-2#101", none, -5},
+      {"-10#2147483647", none, -INT32_MAX},
       // The digits give a 32-bit pattern; the sign negates that integer.
-      {"-16#FFFFFFFF", 0, 1},
-      {"-16#80000000", 0, INT32_MIN},
+      {"-16#FFFFFFFF", none, 1},
+      {"-16#80000000", none, INT32_MIN},
   });
+}
+
+// Decimal texts of every length from 1 to 12 digits, with and without
+// signs and leading zeros, against their value computed in 64 bits.
+TEST(ConvertInteger, AgreesWithWideArithmeticOnRandomDecimalTexts) {
+  std::mt19937_64 rng(61);
+  for (int k = 0; k < 200'000; ++k) {
+    std::string text;
+    const auto sign = rng() % 3;
+    if (sign != 0) text += sign == 1 ? '-' : '+';
+    text.append(rng() % 8 == 0 ? rng() % 4 : 0, '0');
+    const auto digits = 1 + rng() % 12;
+    std::int64_t magnitude = 0;
+    for (std::uint64_t d = 0; d < digits; ++d) {
+      const auto digit = static_cast<int>(rng() % 10);
+      text += static_cast<char>('0' + digit);
+      magnitude = magnitude * 10 + digit;
+    }
+    const std::int64_t value = sign == 1 ? -magnitude : magnitude;
+    const bool fits = value >= -INT32_MAX && value <= INT32_MAX;
+    std::int32_t out = kIntSentinel;
+    const conversion_result result = convert_integer(text.data(), text.data() + text.size(), out);
+    ASSERT_EQ(result.ec, fits ? none : integer_out_of_range) << "text: " << text;
+    ASSERT_EQ(out, fits ? value : kIntSentinel) << "text: " << text;
+  }
 }
 
 struct RealCase {
   std::string text;
-  int error;
+  error_code error;
   float value;
+  std::ptrdiff_t stop = kAtEnd;
 };
 
+void check_real(const RealCase& c) {
+  float out = kRealSentinel;
+  const conversion_result result = convert_real(c.text.data(), c.text.data() + c.text.size(), out);
+  EXPECT_EQ(result.ec, c.error) << "text: " << c.text;
+  EXPECT_EQ(stop_offset(c.text, result), c.stop) << "text: " << c.text;
+  // Compared bit for bit, so the sign of a zero counts.
+  const float expected = c.error == none ? c.value : kRealSentinel;
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(out), std::bit_cast<std::uint32_t>(expected))
+      << "text: " << c.text << " got " << out << " expected " << expected;
+}
+
 void check_reals(const std::vector<RealCase>& cases) {
-  for (const auto& c : cases) {
-    float out = kRealSentinel;
-    EXPECT_EQ(convert_real(c.text, out), c.error) << "text: " << c.text;
-    // Compared bit for bit, so the sign of a zero counts.
-    const float expected = c.error == 0 ? c.value : kRealSentinel;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(out), std::bit_cast<std::uint32_t>(expected))
-        << "text: " << c.text << " got " << out << " expected " << expected;
-  }
+  for (const auto& c : cases) check_real(c);
 }
 
 TEST(ConvertReal, MantissaAndExponentForms) {
   check_reals({
-      {"1.5E3", 0, 1500.0f},
-      {"1.5e3", 0, 1500.0f},
-      {"1.5D3", 0, 1500.0f},
-      {"1.5d3", 0, 1500.0f},
-      {"1.5+3", 0, 1500.0f},
-      {"1.5E+3", 0, 1500.0f},
-      {"1500", 0, 1500.0f},
-      {"15000e-1", 0, 1500.0f},
-      {"1.5-3", 0, 0.0015f},
-      {"1.5e-3", 0, 0.0015f},
-      {"1.5D-3", 0, 0.0015f},
-      {"5", 0, 5.0f},
-      {"5.", 0, 5.0f},
-      {".5", 0, 0.5f},
-      {"0.5", 0, 0.5f},
-      {"+.5", 0, 0.5f},
-      {"-.5", 0, -0.5f},
-      {"-5.e1", 0, -50.0f},
-      {"9.81", 0, 9.81f},
-      {"-1000.125", 0, -1000.125f},
-      {"0.1", 0, 0.1f},
-      {"1e-50", 0, 0.0f},
-      {"-1e-50", 0, -0.0f},
-      {"0", 0, 0.0f},
-      {"-0.0", 0, -0.0f},
-      {"0e999999", 0, 0.0f},
-      {"0.000e-999999", 0, 0.0f},
-      {"1e99999999999999999999", 6102, 0},
-      {"1e-99999999999999999999", 0, 0.0f},
-      {"0e99999999999999999999", 0, 0.0f},
+      {"1.5E3", none, 1500.0f},
+      {"1.5e3", none, 1500.0f},
+      {"1.5D3", none, 1500.0f},
+      {"1.5d3", none, 1500.0f},
+      {"1.5+3", none, 1500.0f},
+      {"1.5E+3", none, 1500.0f},
+      {"1500", none, 1500.0f},
+      {"15000e-1", none, 1500.0f},
+      {"1.5-3", none, 0.0015f},
+      {"1.5e-3", none, 0.0015f},
+      {"1.5D-3", none, 0.0015f},
+      {"5", none, 5.0f},
+      {"5.", none, 5.0f},
+      {".5", none, 0.5f},
+      {"0.5", none, 0.5f},
+      {"+.5", none, 0.5f},
+      {"-.5", none, -0.5f},
+      {"-5.e1", none, -50.0f},
+      {"9.81", none, 9.81f},
+      {"-1000.125", none, -1000.125f},
+      {"0.1", none, 0.1f},
+      {"1e-50", none, 0.0f},
+      {"-1e-50", none, -0.0f},
+      {"0", none, 0.0f},
+      {"-0.0", none, -0.0f},
+      {"0e999999", none, 0.0f},
+      {"0.000e-999999", none, 0.0f},
+      {"1e99999999999999999999", real_out_of_range, 0},
+      {"1e-99999999999999999999", none, 0.0f},
+      {"0e99999999999999999999", none, 0.0f},
   });
 }
 
 TEST(ConvertReal, RejectsTextsThatAreNotReals) {
   check_reals({
-      {"", 6103, 0},
-      {".", 6103, 0},
-      {"+", 6103, 0},
-      {"-", 6103, 0},
-      {"+.", 6103, 0},
-      {"1.5abc", 6103, 0},
-      {"1e", 6103, 0},
-      {"1e+", 6103, 0},
-      {"1+", 6103, 0},
-      {"1.5e+-3", 6103, 0},
-      {"1.5ee3", 6103, 0},
-      {"1.5e3.0", 6103, 0},
-      {"1..5", 6103, 0},
-      {"1.5.", 6103, 0},
-      {"e3", 6103, 0},
-      {".e3", 6103, 0},
-      {"--1", 6103, 0},
-      {"1 ", 6103, 0},
-      {"1,5", 6103, 0},
-      {"16#F", 6103, 0},
-      {"inf", 6103, 0},
-      {"nan", 6103, 0},
-      {"0x10", 6103, 0},
-      {kCtrlZ, 6103, 0},
-      {std::string("5") + kCtrlZ, 6103, 0},
+      {"", real_bad_text, 0, kAtEnd},
+      {".", real_bad_text, 0, kAtEnd},
+      {"+", real_bad_text, 0, kAtEnd},
+      {"-", real_bad_text, 0, kAtEnd},
+      {"+.", real_bad_text, 0, kAtEnd},
+      {"1.5abc", real_bad_text, 0, 3},
+      {"1e", real_bad_text, 0, kAtEnd},
+      {"1e+", real_bad_text, 0, kAtEnd},
+      {"1+", real_bad_text, 0, kAtEnd},
+      {"1.5e+-3", real_bad_text, 0, 5},
+      {"1.5ee3", real_bad_text, 0, 4},
+      {"1.5e3.0", real_bad_text, 0, 5},
+      {"1..5", real_bad_text, 0, 2},
+      {"1.5.", real_bad_text, 0, 3},
+      {"e3", real_bad_text, 0, 0},
+      {".e3", real_bad_text, 0, 1},
+      {"--1", real_bad_text, 0, 1},
+      {"1 ", real_bad_text, 0, 1},
+      {"1,5", real_bad_text, 0, 1},
+      {"16#F", real_bad_text, 0, 2},
+      {"inf", real_bad_text, 0, 0},
+      {"nan", real_bad_text, 0, 0},
+      {"0x10", real_bad_text, 0, 1},
+      {kCtrlZ, real_bad_text, 0, 0},
+      {std::string("5") + kCtrlZ, real_bad_text, 0, 1},
+      {"1.5D", real_bad_text, 0, kAtEnd},
+      {"1.5-+3", real_bad_text, 0, 4},
+      {"1" + std::string(600, '0') + "x", real_bad_text, 0, 601},
   });
 }
 
@@ -231,30 +308,34 @@ TEST(ConvertReal, RejectsTextsThatAreNotReals) {
 // even where rounding to single precision would still give a finite value.
 std::vector<RealCase> range_cases() {
   return {
-      {"1e39", 6104, 0},
-      {"-1e39", 6104, 0},
-      {"3.4028234663852886e38", 0, 3.40282347e38f},
-      {"-3.4028234663852886e38", 0, -3.40282347e38f},
-      {"3.402823466385289e38", 0, 3.40282347e38f},
-      {"3.40282347e38", 6104, 0},
-      {"3.4028235e38", 6104, 0},
-      {"3.4028236e38", 6104, 0},
-      {"1.7976931348623157e308", 6104, 0},
-      {"1.7976931348623158e308", 6104, 0},
-      {"1.7976931348623159e308", 6102, 0},
-      {"1e308", 6104, 0},
-      {"1e309", 6102, 0},
-      {"1e400", 6102, 0},
-      {"-1e400", 6102, 0},
-      {"1" + std::string(400, '0'), 6102, 0},
-      {"1e99999999999999999999", 6102, 0},
-      {"1e-400", 0, 0.0f},
-      {"-1e-400", 0, -0.0f},
-      {"2e-324", 0, 0.0f},
-      {"5e-324", 0, 0.0f},
-      {"1e-310", 0, 0.0f},
-      {"1.4e-45", 0, 1.4e-45f},
-      {"1.1754944e-38", 0, 1.1754944e-38f},
+      {"1e39", real_beyond_single, 0},
+      {"-1e39", real_beyond_single, 0},
+      {"3.4028234663852886e38", none, 3.40282347e38f},
+      {"-3.4028234663852886e38", none, -3.40282347e38f},
+      {"3.402823466385289e38", none, 3.40282347e38f},
+      {"3.402823466385289D38", none, 3.40282347e38f},
+      {"3.40282347e38", real_beyond_single, 0},
+      {"3.4028235e38", real_beyond_single, 0},
+      {"3.4028236e38", real_beyond_single, 0},
+      {"1.7976931348623157e308", real_beyond_single, 0},
+      {"1.7976931348623158e308", real_beyond_single, 0},
+      {"1.7976931348623159e308", real_out_of_range, 0},
+      {"1.7976931348623159D308", real_out_of_range, 0},
+      {"1.7976931348623159+308", real_out_of_range, 0},
+      {"1e308", real_beyond_single, 0},
+      {"1e309", real_out_of_range, 0},
+      {"1e400", real_out_of_range, 0},
+      {"-1e400", real_out_of_range, 0},
+      {"1" + std::string(400, '0'), real_out_of_range, 0},
+      {"1e99999999999999999999", real_out_of_range, 0},
+      {"1e-400", none, 0.0f},
+      {"-1e-400", none, -0.0f},
+      {"2e-324", none, 0.0f},
+      {"5e-324", none, 0.0f},
+      {"1e-310", none, 0.0f},
+      {"1.4e-45", none, 1.4e-45f},
+      {"1.4D-45", none, 1.4e-45f},
+      {"1.1754944e-38", none, 1.1754944e-38f},
   };
 }
 
@@ -281,19 +362,19 @@ class FloatingPointTraps {
 
 TEST(ConvertReal, OutOfRangeValuesRaiseNoFloatingPointTrap) {
   const auto cases = range_cases();
-  std::vector<int> errors;
+  std::vector<conversion_result> results;
   std::vector<float> values;
   {
     FloatingPointTraps traps;
     for (const auto& c : cases) {
       float out = kRealSentinel;
-      errors.push_back(convert_real(c.text, out));
+      results.push_back(convert_real(c.text.data(), c.text.data() + c.text.size(), out));
       values.push_back(out);
     }
   }
   for (std::size_t k = 0; k < cases.size(); ++k) {
-    EXPECT_EQ(errors[k], cases[k].error) << "text: " << cases[k].text;
-    const float expected = cases[k].error == 0 ? cases[k].value : kRealSentinel;
+    EXPECT_EQ(results[k].ec, cases[k].error) << "text: " << cases[k].text;
+    const float expected = cases[k].error == none ? cases[k].value : kRealSentinel;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(values[k]), std::bit_cast<std::uint32_t>(expected))
         << "text: " << cases[k].text;
   }
@@ -308,11 +389,53 @@ TEST(ConvertReal, RoundsToDoubleBeforeSingle) {
   // double: the double is the halfway point itself, which then rounds to
   // even (1), where a direct rounding to single would give the value above.
   check_reals({
-      {std::string(kSingleHalfway) + "00001", 0, 1.0f},
-      {kSingleHalfway, 0, 1.0f},
+      {std::string(kSingleHalfway) + "00001", none, 1.0f},
+      {kSingleHalfway, none, 1.0f},
       // Far enough above for the double to lie above the halfway point.
-      {"1.0000000596046449", 0, kAboveOne},
+      {"1.0000000596046449", none, kAboveOne},
   });
+}
+
+// Each value in a shape the fast path takes (at most 19 significant digits
+// forming an integer up to 2^53, a decimal exponent of at most 22 either
+// way) and in shapes it leaves to the general conversion: more digits,
+// a larger exponent compensated by the digits, D and sign-alone exponents.
+struct ShapesCase {
+  std::vector<std::string> texts;
+  float value;
+};
+
+TEST(ConvertReal, FastPathShapesAgreeWithTheGeneralConversion) {
+  const std::vector<ShapesCase> cases = {
+      // On either side of the single halfway point above 1.
+      {{"1.000000059604645", "1.000000059604645000000", "1000000059604645D-15", "0.1000000059604645+1"},
+       kAboveOne},
+      {{"1.000000059604644", "1.000000059604644000000", "1000000059604644-15"}, 1.0f},
+      // 2^24 + 1 is a double and a tie between two singles: even wins.
+      {{"16777217", "16777217.000000000000000001", "1677721700000000000000e-14"}, 16777216.0f},
+      {{"16777219", "1677721900000000000000e-14", "16777219d0"}, 16777220.0f},
+      {{"33554434.99999999", "33554434.999999990000000", "3355443499999999-8"}, 33554436.0f},
+      // The largest mantissa and the largest powers the fast path takes.
+      {{"9007199254740992", "9007199254740992.0000", "9007199254740993"}, 9007199254740992.0f},
+      {{"9007199254740991e22", "90071992547409910000000000000000000000"}, 9.00719925e37f},
+      {{"4e22", "40000000000000000000000", "4+22"}, 4e22f},
+      {{"1e22", "1D22", "0.1e23"}, 1e22f},
+      {{"123456789e-22", "12345678900000000000000e-36", "123456789d-22"}, 1.23456788e-14f},
+      {{"9007199254740991e-22", "9.007199254740991e-7", "9007199254740991000000e-28"}, 9.00719954e-7f},
+      {{"1e23", "100000000000000000000000"}, 1e23f},
+      // Near a single halfway point, one power beyond the exact ones: 10^23
+      // is no double, and dividing by its nearest double gives the wrong side.
+      {{"1.269793381553086e-08", "1269793381553086D-23", "12697933815530860000000e-30"}, 0x1.b44c34p-27f},
+      {{"5.642162470564926-8", "5642162470564926-23"}, 0x1.e4a876p-25f},
+      {{"1.2345678901234567e-20", "12345678901234567-36"}, 1.23456787e-20f},
+      {{"-9.81", "-9.81000000000000000000", "-981-2", "-0.981D1"}, -9.81f},
+      {{"-0e5", "-0.000000000000000000000000", "-0D-99999"}, -0.0f},
+      // Leading zeros do not count as digits.
+      {{"0000000000000000000000001.5", "0.0000000000000000000000015e24", "15-1"}, 1.5f},
+  };
+  for (const auto& c : cases) {
+    for (const auto& text : c.texts) check_real({text, none, c.value});
+  }
 }
 
 TEST(ConvertReal, LongMantissasAreConvertedExactly) {
@@ -325,45 +448,57 @@ TEST(ConvertReal, LongMantissasAreConvertedExactly) {
   std::string below = double_halfway;
   below.back() = '4';
   below += std::string(745, '9');
+  // Far beyond the digits that decide any rounding of a double.
+  const std::string far_above = double_halfway + std::string(3000, '0') + "1";
   check_reals({
-      {double_halfway, 0, 1.0f},
-      {above, 0, kAboveOne},
-      {below, 0, 1.0f},
-      {above + "e0", 0, kAboveOne},
-      {"-" + above, 0, -kAboveOne},
+      {double_halfway, none, 1.0f},
+      {above, none, kAboveOne},
+      {below, none, 1.0f},
+      {above + "e0", none, kAboveOne},
+      {"-" + above, none, -kAboveOne},
+      {above + "D0", none, kAboveOne},
+      {below + "d0", none, 1.0f},
+      {above + "+0", none, kAboveOne},
+      {far_above, none, kAboveOne},
+      {far_above + "D0", none, kAboveOne},
+      {double_halfway + std::string(3000, '0') + "D0", none, 1.0f},
+      {"-" + below + std::string(3000, '9') + "-0", none, -1.0f},
   });
 }
 
 TEST(ConvertReal, LeadingAndTrailingZerosOnlyShiftTheValue) {
   check_reals({
-      {"0." + std::string(399, '0') + "1e400", 0, 1.0f},
-      {"0." + std::string(399, '0') + "15e401", 0, 15.0f},
-      {"-0." + std::string(399, '0') + "15+401", 0, -15.0f},
-      {std::string(500, '0') + "2.5", 0, 2.5f},
-      {"1" + std::string(400, '0') + "e-400", 0, 1.0f},
-      {"1" + std::string(400, '0') + ".000e-399", 0, 10.0f},
-      {"0." + std::string(400, '0') + "1", 0, 0.0f},
-      {"0." + std::string(330, '0') + "1e330", 0, 0.1f},
+      {"0." + std::string(399, '0') + "1e400", none, 1.0f},
+      {"0." + std::string(399, '0') + "15e401", none, 15.0f},
+      {"-0." + std::string(399, '0') + "15+401", none, -15.0f},
+      {std::string(500, '0') + "2.5", none, 2.5f},
+      {"1" + std::string(400, '0') + "e-400", none, 1.0f},
+      {"1" + std::string(400, '0') + ".000e-399", none, 10.0f},
+      {"1" + std::string(400, '0') + ".000D-399", none, 10.0f},
+      {"0." + std::string(400, '0') + "1", none, 0.0f},
+      {"0." + std::string(330, '0') + "1e330", none, 0.1f},
+      {"0." + std::string(330, '0') + "1D330", none, 0.1f},
   });
 }
 
-TEST(ConvertReal, ShortTextsDoNotAllocate) {
-  const std::vector<std::string> texts = {"9.81", "-1.5D3", "1.2345678901234567890123456789e-5",
-                                          "1e400", "1.5abc"};
+TEST(ConvertReal, NoTextAllocates) {
+  const std::vector<std::string> texts = {
+      "9.81",
+      "-1.5D3",
+      "1.2345678901234567890123456789e-5",
+      "1.2345678901234567890123456789-5",
+      "1e400",
+      "1.5abc",
+      "1." + std::string(300, '3'),
+      "1." + std::string(300, '3') + "D5",
+      "-1." + std::string(5000, '7') + "-5",
+  };
   for (const auto& text : texts) {
     float out = 0;
     const int before = allocations;
-    convert_real(text, out);
-    EXPECT_EQ(allocations, before) << "text: " << text;
+    convert_real(text.data(), text.data() + text.size(), out);
+    EXPECT_EQ(allocations, before) << "text: " << text.substr(0, 40);
   }
-  // A long text may grow the conversion buffer once; another of the same
-  // length reuses it.
-  const std::string long_text = "1." + std::string(300, '3');
-  float out = 0;
-  convert_real(long_text, out);
-  const int before = allocations;
-  convert_real(long_text, out);
-  EXPECT_EQ(allocations, before);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Converts a large set of random real texts with convert_real and compares
 // every result with the C library's strtod followed by the narrowing to
 // single precision. The set is fixed by the seed, whatever the thread count.
+// Besides typical data it holds texts near the halfway points between
+// floats and between doubles, the shapes of the fast path and just beyond
+// it, extreme and huge exponents, long mantissas, zeros and invalid texts.
 //
 // usage: real_input_check [count [threads]]
 
@@ -164,8 +167,7 @@ void emit_near_double_halfway(Random& rng, Case& c) {
   } while (bits >= 0x7ff0000000000000ULL);
   const long double low = std::bit_cast<double>(bits);
   // Above the largest double the next value would be 2^1024.
-  const long double high =
-      bits == 0x7fefffffffffffffULL ? 0x1p1024L : std::bit_cast<double>(bits + 1);
+  const long double high = bits == 0x7fefffffffffffffULL ? 0x1p1024L : std::bit_cast<double>(bits + 1);
   long double x = (low + high) / 2;
   step(x, rng.between(-2, 2));
   const bool exact = rng.chance(10);
@@ -211,10 +213,10 @@ void emit_zero(Random& rng, Case& c) {
 // Texts that are no real: broken shapes, or a valid text with a character
 // inserted that no real may contain.
 void emit_invalid(Random& rng, Case& c) {
-  static const char* const kShapes[] = {"",      ".",     "+",     "-",    "+.",    "e5",    ".e5",
-                                        "1e",    "1e+",   "1E-",   "1d",   "1.5.",  "1..5",  "--1",
-                                        "+-1",   "1e+-3", "1ee3",  "1e3.", "1.5e3e", "1+",   "1.5-",
-                                        "1-+2",  "1e3+4", "D5",    "1.5D", "\x1a",  "0x1p3", "inf"};
+  static const char* const kShapes[] = {"",     ".",     "+",    "-",    "+.",     "e5",    ".e5",
+                                        "1e",   "1e+",   "1E-",  "1d",   "1.5.",   "1..5",  "--1",
+                                        "+-1",  "1e+-3", "1ee3", "1e3.", "1.5e3e", "1+",    "1.5-",
+                                        "1-+2", "1e3+4", "D5",   "1.5D", "\x1a",   "0x1p3", "inf"};
   static constexpr char kForeign[] = " ,/*#()'\"abcfxyzAZ\x1a\t";
   c.reference.clear();
   if (rng.chance(40)) {
@@ -227,10 +229,66 @@ void emit_invalid(Random& rng, Case& c) {
   c.reference.clear();
 }
 
+// The shapes of the fast path and just outside it: up to 19 significant
+// digits, the integer they form near 2^53, and decimal exponents near 22
+// either way, written in every form and with leading zeros.
+void emit_fast_shape(Random& rng, Case& c) {
+  std::string digits;
+  const long long kind = rng.between(0, 9);
+  if (kind < 2) {
+    // Integers at 2^53 and a few steps around it.
+    digits = std::to_string((std::uint64_t{1} << 53) + static_cast<std::uint64_t>(rng.between(-3, 3)));
+  } else {
+    digits += static_cast<char>('1' + rng.between(0, 8));
+    random_digits(rng, digits, kind < 6 ? rng.between(13, 18) : rng.between(0, 12));
+  }
+  const auto size = static_cast<long long>(digits.size());
+  const long long power = rng.chance(50) ? rng.between(-25, 25) : rng.between(-22, 22);
+  std::string mantissa;
+  if (rng.chance(15)) mantissa.append(static_cast<std::size_t>(rng.between(1, 8)), '0');
+  mantissa += digits;
+  long long fraction = 0;
+  if (rng.chance(70)) {
+    // The point may also come before the digits, after zeros of its own.
+    fraction = rng.between(0, size);
+    mantissa.insert(mantissa.size() - static_cast<std::size_t>(fraction), 1, '.');
+    if (fraction == size && rng.chance(50)) {
+      const long long zeros = rng.between(1, 5);
+      mantissa.insert(mantissa.find('.') + 1, static_cast<std::size_t>(zeros), '0');
+      fraction += zeros;
+    }
+  }
+  const long long e = power + fraction;
+  const bool has_exponent = e != 0 || rng.chance(50);
+  emit(rng, c, rng.chance(30), mantissa, std::to_string(e < 0 ? -e : e), e < 0, has_exponent);
+}
+
+// Near the halfway point between two adjacent floats, with 15 to 19
+// significant digits: the fast path's shape where rounding matters most.
+void emit_short_near_float_halfway(Random& rng, Case& c) {
+  std::uint32_t bits = 0;
+  do {
+    // Magnitudes whose 19-digit texts keep the decimal exponent small.
+    bits = static_cast<std::uint32_t>(rng.between(0x2E000000, 0x4F000000));
+  } while (bits >= 0x7f800000u);
+  const long double low = std::bit_cast<float>(bits);
+  const long double high = std::bit_cast<float>(bits + 1);
+  long double x = (low + high) / 2;
+  step(x, rng.between(-3, 3));
+  char printed[64];
+  std::snprintf(printed, sizeof printed, "%s%.*Le", rng.chance(30) ? "-" : "",
+                static_cast<int>(rng.between(14, 18)), x);
+  emit_printed(rng, c, printed);
+}
+
 void generate(Random& rng, Case& c) {
   const long long pick = rng.between(0, 999);
-  if (pick < 300) {
+  if (pick < 200) {
     emit_random(rng, c, rng.between(1, 9), -12, 12, 40);  // typical data
+  } else if (pick < 260) {
+    emit_fast_shape(rng, c);
+  } else if (pick < 300) {
+    emit_short_near_float_halfway(rng, c);
   } else if (pick < 500) {
     emit_random(rng, c, rng.between(10, 25), -60, 60, 70);
   } else if (pick < 650) {
@@ -262,8 +320,40 @@ Expected reference_conversion(const Case& c) {
   return {0, static_cast<float>(d)};
 }
 
+// Whether a text has the shape of the fast path: at most 19 significant
+// digits forming an integer of at most 2^53, and a decimal exponent (the
+// exponent less the digits after the point) of at most 22 either way.
+bool fast_shape(const std::string& text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::uint64_t value = 0;
+  int significant = 0;
+  long long fraction = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '.') {
+      point = true;
+      continue;
+    }
+    if (ch < '0' || ch > '9') break;
+    if (point) ++fraction;
+    if (value == 0 && ch == '0') continue;
+    if (++significant > 19) return false;
+    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+  }
+  if (value > (std::uint64_t{1} << 53)) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) ++i;
+  // strtoll saturates; a text holds far fewer digits than that.
+  const long long exponent = i < text.size() ? std::strtoll(text.c_str() + i, nullptr, 10) : 0;
+  if (exponent < -1'000'000'000 || exponent > 1'000'000'000) return false;
+  const long long power = exponent - fraction;
+  return power >= -22 && power <= 22;
+}
+
 struct Totals {
   std::atomic<std::uint64_t> checked{0};
+  std::atomic<std::uint64_t> fast_shapes{0};
   std::atomic<std::uint64_t> mismatches{0};
   std::atomic<std::uint64_t> by_error[5]{};  // 0, 6102, 6103, 6104, other
   std::mutex report_mutex;
@@ -284,7 +374,9 @@ void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
   std::vector<Case> cases(kBatch);
   std::vector<int> errors(kBatch);
   std::vector<float> values(kBatch);
+  std::vector<bool> read_whole(kBatch);
   std::uint64_t local_mismatches = 0;
+  std::uint64_t local_fast_shapes = 0;
   std::uint64_t local_errors[5] = {};
   Random rng(kSeed ^ (first * 0xd1b54a32d192ed03ULL));
   for (std::uint64_t start = first; start < last; start += kBatch) {
@@ -295,27 +387,32 @@ void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
     feenableexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
     for (std::size_t k = 0; k < n; ++k) {
       values[k] = -1.0f;
-      errors[k] = listio::detail::convert_real(cases[k].text, values[k]);
+      const std::string& text = cases[k].text;
+      const auto result = listio::detail::convert_real(text.data(), text.data() + text.size(), values[k]);
+      errors[k] = listio::detail::number_of(result.ec);
+      read_whole[k] = result.ptr == text.data() + text.size();
     }
     fedisableexcept(FE_ALL_EXCEPT);
     feclearexcept(FE_ALL_EXCEPT);
     for (std::size_t k = 0; k < n; ++k) {
       const Expected want = reference_conversion(cases[k]);
       ++local_errors[error_slot(errors[k])];
-      const bool same = errors[k] == want.error &&
-                        (want.error != 0 || std::bit_cast<std::uint32_t>(values[k]) ==
-                                                std::bit_cast<std::uint32_t>(want.value));
+      if (!cases[k].reference.empty() && fast_shape(cases[k].text)) ++local_fast_shapes;
+      // A real is read to its end, also when it is out of range.
+      const bool same = errors[k] == want.error && (want.error == 6103 || read_whole[k]) &&
+                        (want.error != 0 ||
+                         std::bit_cast<std::uint32_t>(values[k]) == std::bit_cast<std::uint32_t>(want.value));
       if (same) continue;
       ++local_mismatches;
       std::lock_guard lock(totals.report_mutex);
       if (totals.reported++ < kMaxReported) {
-        std::printf("mismatch: text \"%s\" -> %d %.9g, expected %d %.9g\n", cases[k].text.c_str(),
-                    errors[k], static_cast<double>(values[k]), want.error,
-                    static_cast<double>(want.value));
+        std::printf("mismatch: text \"%s\" -> %d %.9g, expected %d %.9g\n", cases[k].text.c_str(), errors[k],
+                    static_cast<double>(values[k]), want.error, static_cast<double>(want.value));
       }
     }
   }
   totals.checked += last - first;
+  totals.fast_shapes += local_fast_shapes;
   totals.mismatches += local_mismatches;
   for (int k = 0; k < 5; ++k) totals.by_error[k] += local_errors[k];
 }
@@ -342,8 +439,7 @@ int main(int argc, char** argv) {
     });
   }
   for (auto& w : workers) w.join();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
   std::printf("checked %llu texts with %u threads in %.1f s\n",
               static_cast<unsigned long long>(totals.checked.load()), threads, seconds);
@@ -353,6 +449,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(totals.by_error[2].load()),
               static_cast<unsigned long long>(totals.by_error[3].load()),
               static_cast<unsigned long long>(totals.by_error[4].load()));
+  std::printf("texts in the shape of the fast path: %llu\n",
+              static_cast<unsigned long long>(totals.fast_shapes.load()));
   std::printf("mismatches: %llu\n", static_cast<unsigned long long>(totals.mismatches.load()));
   return totals.mismatches.load() == 0 ? 0 : 1;
 }

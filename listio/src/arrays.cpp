@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "statement.h"
+#include "wide_arithmetic.h"
 
 namespace listio {
 
@@ -15,11 +16,7 @@ namespace {
 constexpr std::int32_t max_rank = 2;
 
 // a * b, or false when the product does not fit.
-bool multiply(std::size_t a, std::size_t b, std::size_t& product) {
-  if (b != 0 && a > SIZE_MAX / b) return false;
-  product = a * b;
-  return true;
-}
+bool multiply(std::size_t a, std::size_t b, std::size_t& product) { return !checked_multiply(a, b, product); }
 
 // Extents, strides and the offset; the allocated flag is kept. Raises 6772
 // for a request the descriptor cannot hold.

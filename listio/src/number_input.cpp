@@ -1,22 +1,25 @@
+// Conversion of list-directed value texts into integers and reals.
+//
+// Both conversions read the text once. Integers of up to 9 digits cannot
+// leave the 32-bit range and are accumulated without checks. A real whose
+// significant digits form an integer of at most 2^53 with a decimal
+// exponent of at most 22 either way is the quotient or product of two exact
+// doubles, so one rounded division or multiplication gives the nearest
+// double (Clinger's fast path). Every other real goes to fast_float, which
+// rounds exactly however many digits the text has; the texts it does not
+// read as they are (a D exponent, an exponent introduced by its sign alone)
+// are rebuilt on the stack first.
 #include "number_input.h"
+
+#include <fast_float/fast_float.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <string>
-#include <system_error>
+#include <cstring>
 
 namespace listio::detail {
-
 namespace {
-
-constexpr int kIntegerTooLarge = 6100;
-constexpr int kBadIntegerCharacter = 6101;
-constexpr int kBeyondDouble = 6102;
-constexpr int kNotAReal = 6103;
-constexpr int kBeyondSingle = 6104;
-constexpr int kSecondHash = 6302;
-constexpr int kBadBase = 6303;
 
 constexpr char kCtrlZ = 26;
 
@@ -24,227 +27,299 @@ constexpr char kCtrlZ = 26;
 // range check is defined by.
 constexpr double kSingleLimit = 3.402823466385289e38;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+constexpr std::uint32_t digit_of(char c) { return static_cast<std::uint32_t>(c - '0'); }
 
 // Value of c as a digit of any base up to 36, or 36 when it is none.
-unsigned digit_value(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned>(c - 'A') + 10;
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned>(c - 'a') + 10;
+std::uint32_t digit_value(char c) {
+  if (c >= '0' && c <= '9') return digit_of(c);
+  if (c >= 'A' && c <= 'Z') return static_cast<std::uint32_t>(c - 'A') + 10;
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint32_t>(c - 'a') + 10;
   return 36;
 }
+
+// Unsigned negation wraps, which is the 32-bit negation of the value.
+conversion_result store_integer(const char* stop, bool negative, std::uint32_t value, std::int32_t& out) {
+  out = static_cast<std::int32_t>(negative ? 0U - value : value);
+  return {stop, error_code::none};
+}
+
+// The digits after the # of a based integer at `hash`. Base 10 keeps the
+// signed range; the others fill all 32 bits.
+conversion_result convert_based(const char* hash, const char* last, std::uint32_t base, bool negative,
+                                std::int32_t& out) {
+  if (base < 2 || base > 36) return {hash, error_code::integer_bad_base};
+  const std::uint32_t limit = base == 10 ? INT32_MAX : UINT32_MAX;
+  std::uint32_t value = 0;
+  const char* p = hash + 1;
+  for (; p != last; ++p) {
+    if (*p == '#') return {p, error_code::integer_second_hash};
+    const std::uint32_t digit = digit_value(*p);
+    if (digit >= base) return {p, error_code::integer_bad_character};
+    if (value > (limit - digit) / base) return {p, error_code::integer_out_of_range};
+    value = value * base + digit;
+  }
+  return store_integer(p, negative, value, out);
+}
+
+constexpr char kMostNegative[] = "-2147483648";
+constexpr std::ptrdiff_t kMostNegativeLength = sizeof kMostNegative - 1;
 
 }  // namespace
 
 // A leading sign also applies to the based form: the digits after # give a
 // 32-bit pattern and the minus sign negates it as a 32-bit integer, so
 // -16#F is -15 and -16#FFFFFFFF (the pattern of -1) is 1.
-int convert_integer(std::string_view text, std::int32_t& out) {
-  if (text == "-2147483648") {
-    out = INT32_MIN;
-    return 0;
-  }
-  std::size_t i = 0;
+conversion_result convert_integer(const char* first, const char* last, std::int32_t& out) {
+  const char* p = first;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+  if (p != last && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
   }
+  const char* const digits_begin = p;
 
-  // Decimal digits: the value itself, or the base when a # follows.
-  const std::size_t digits_begin = i;
+  // 999999999 < 2^31: the first 9 digits need no check.
+  const char* const unchecked_end = last - p > 9 ? p + 9 : last;
   std::uint32_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
+  for (; p != unchecked_end && is_digit(*p); ++p) value = value * 10 + digit_of(*p);
+  if (p == last) return store_integer(p, negative, value, out);
+
+  // Further decimal digits, or the base when a # follows.
+  for (; p != last; ++p) {
+    const char c = *p;
     if (c == kCtrlZ) break;  // end of file mark typed on the console
-    if (c == '#') break;
-    if (!is_digit(c)) return kBadIntegerCharacter;
-    const auto digit = static_cast<std::uint32_t>(c - '0');
-    if (value > (INT32_MAX - digit) / 10) return kIntegerTooLarge;
+    if (c == '#') return convert_based(p, last, p == digits_begin ? 16 : value, negative, out);
+    if (!is_digit(c)) return {p, error_code::integer_bad_character};
+    const std::uint32_t digit = digit_of(c);
+    if (value > (INT32_MAX - digit) / 10) {
+      // Only the exact text reaches the most negative value.
+      if (last - first == kMostNegativeLength &&
+          std::memcmp(first, kMostNegative, sizeof kMostNegative - 1) == 0) {
+        out = INT32_MIN;
+        return {last, error_code::none};
+      }
+      return {p, error_code::integer_out_of_range};
+    }
     value = value * 10 + digit;
   }
-
-  if (i < text.size() && text[i] == '#') {
-    const std::uint32_t base = i == digits_begin ? 16 : value;
-    if (base < 2 || base > 36) return kBadBase;
-    // Base 10 keeps the signed range; the others fill all 32 bits.
-    const std::uint32_t limit = base == 10 ? INT32_MAX : UINT32_MAX;
-    value = 0;
-    for (++i; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '#') return kSecondHash;
-      const unsigned digit = digit_value(c);
-      if (digit >= base) return kBadIntegerCharacter;
-      if (value > (limit - digit) / base) return kIntegerTooLarge;
-      value = value * base + digit;
-    }
-  }
-
-  // Unsigned negation wraps, which is the 32-bit negation described above.
-  out = static_cast<std::int32_t>(negative ? 0u - value : value);
-  return 0;
+  return store_integer(p, negative, value, out);
 }
 
 namespace {
 
 // Decimal exponents of the leading digit beyond which the outcome is known
-// without converting: every value at or above 1e309 exceeds the double
-// range, every value below 1e-330 rounds to zero.
-constexpr long long kOverflowMagnitude = 310;
-constexpr long long kUnderflowMagnitude = -330;
+// without converting: every value at or above 1e310 exceeds the double
+// range, every value below 1e-331 rounds to zero.
+constexpr std::int64_t kOverflowMagnitude = 310;
+constexpr std::int64_t kUnderflowMagnitude = -330;
 
-// Exponents are only compared with the limits above, so an exponent text
-// of any length saturates here instead of overflowing.
-constexpr long long kExponentCap = 1'000'000'000'000'000LL;
+// Exponents are only compared with the limits above and with the length of
+// the text, so an exponent text of any length saturates here instead of
+// overflowing.
+constexpr std::int64_t kExponentCap = 1'000'000'000'000'000LL;
 
-// Texts whose significant digits fit are rebuilt on the stack; longer ones
-// reuse one growing buffer per thread.
-constexpr std::size_t kStackDigits = 40;
+// fast_float reads exponents exactly below this; larger ones are rebuilt.
+constexpr std::int64_t kDirectExponentLimit = 0x1000'0000;
 
 // Powers of ten that are exact doubles.
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr long long kLargestExactPower = 22;
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::int64_t kLargestExactPower = 22;
 constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
+constexpr std::int64_t kMaxExactDigits = 19;  // every 19-digit integer fits 64 bits
 
 // The parts of a text that has the form of a real.
-struct RealParts {
+struct real_parts {
+  const char* mantissa = nullptr;  // first character after the sign
+  const char* point = nullptr;     // the point, or the end of the mantissa
+  const char* mantissa_end = nullptr;
+  const char* end = nullptr;         // the end of the text
+  std::uint64_t digits = 0;          // the mantissa digits as an integer, while digit_count <= 19
+  std::int64_t digit_count = 0;      // significant digits: from the first nonzero one
+  std::int64_t fraction_digits = 0;  // digits after the point
+  std::int64_t exponent = 0;         // saturated at kExponentCap
   bool negative = false;
-  std::size_t point = 0;   // position of the point, or the end of the mantissa
-  std::size_t first = std::string_view::npos;  // first nonzero digit
-  std::size_t last = 0;    // last nonzero digit
-  std::uint64_t leading = 0;  // the mantissa digits as an integer, while they fit
-  std::size_t leading_digits = 0;  // digits in `leading` from the first nonzero one
-  std::size_t fraction_digits = 0;
-  long long exponent = 0;
+  bool plain_exponent = true;  // no exponent, or one after E or e: fast_float reads the text as it is
 };
 
-bool parse_real(std::string_view text, RealParts& parts) {
-  const std::size_t size = text.size();
-  std::size_t i = 0;
-  if (i < size && (text[i] == '+' || text[i] == '-')) {
-    parts.negative = text[i] == '-';
-    ++i;
-  }
+// The digits from p on, added to `digits`; returns where they end.
+const char* read_digits(const char* p, const char* last, std::uint64_t& digits) {
+  for (; p != last && is_digit(*p); ++p) digits = digits * 10 + digit_of(*p);  // wraps past 19 digits
+  return p;
+}
 
-  // Mantissa: digits with at most one point.
-  bool has_point = false;
-  std::size_t digits = 0;
-  for (; i < size; ++i) {
-    const char c = text[i];
-    if (is_digit(c)) {
-      ++digits;
-      if (has_point) ++parts.fraction_digits;
-      if (c != '0') {
-        if (parts.first == std::string_view::npos) parts.first = i;
-        parts.last = i;
-      }
-      if (parts.first != std::string_view::npos && parts.leading_digits++ < 19) {
-        parts.leading = parts.leading * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-    } else if (c == '.' && !has_point) {
-      has_point = true;
-      parts.point = i;
-    } else {
+const char* skip_zeros(const char* p, const char* last) {
+  while (p != last && *p == '0') ++p;
+  return p;
+}
+
+// Reads the digits and the point of the mantissa at p; returns where it
+// ends, or null when it holds no digit.
+const char* parse_mantissa(const char* p, const char* last, real_parts& parts) {
+  parts.mantissa = p;
+  const char* const significant = skip_zeros(p, last);
+  p = read_digits(significant, last, parts.digits);
+  parts.point = p;
+  parts.digit_count = p - significant;
+  bool any_digit = p != parts.mantissa;
+  if (p != last && *p == '.') {
+    const char* const fraction = ++p;
+    // Zeros between the point and the first nonzero digit only scale.
+    const char* const rest = parts.digit_count == 0 ? skip_zeros(p, last) : p;
+    p = read_digits(rest, last, parts.digits);
+    parts.fraction_digits = p - fraction;
+    parts.digit_count += p - rest;
+    any_digit = any_digit || p != fraction;
+  }
+  return any_digit ? p : nullptr;
+}
+
+// Reads the mantissa and the exponent; returns null when the whole text has
+// the form of a real, and otherwise where it stops having it.
+const char* parse_real(const char* first, const char* last, real_parts& parts) {
+  const char* p = first;
+  if (p != last && (*p == '+' || *p == '-')) {
+    parts.negative = *p == '-';
+    ++p;
+  }
+  parts.end = last;
+  const char* const mantissa_end = parse_mantissa(p, last, parts);
+  if (mantissa_end == nullptr) return p == last || *p != '.' ? p : p + 1;
+  p = parts.mantissa_end = mantissa_end;
+  if (p == last) return nullptr;
+
+  // Exponent: a letter and an optional sign, or a sign alone.
+  const char c = *p;
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    parts.plain_exponent = c == 'E' || c == 'e';
+    ++p;
+  } else if (c != '+' && c != '-') {
+    return p;
+  } else {
+    parts.plain_exponent = false;  // the sign below is the exponent's
+  }
+  bool exponent_negative = false;
+  if (p != last && (*p == '+' || *p == '-')) {
+    exponent_negative = *p == '-';
+    ++p;
+  }
+  const char* const exponent_begin = p;
+  std::int64_t exponent = 0;
+  for (; p != last && is_digit(*p); ++p) {
+    if (exponent < kExponentCap) exponent = exponent * 10 + digit_of(*p);
+  }
+  if (p == exponent_begin || p != last) return p;
+  parts.exponent = exponent_negative ? -exponent : exponent;
+  return nullptr;
+}
+
+// Significant digits kept when a long text is rebuilt. The halfway point
+// between two adjacent doubles has at most 768 significant digits, so two
+// numbers that share the first 800 digits and both have nonzero digits
+// after them round to the same double: the rest of a longer text counts
+// only as a nonzero digit or none.
+constexpr std::size_t kKeptDigits = 800;
+
+// The kept digits and their point, a nonzero digit for the rest, "e" and
+// an exponent below kDirectExponentLimit.
+constexpr std::size_t kRebuiltCapacity = kKeptDigits + 16;
+
+// Writes ".<digits>e<magnitude>" for the digits from the first nonzero one
+// at `first` to the end of the mantissa; returns the end.
+char* rebuild_long(const real_parts& parts, const char* first, std::int64_t magnitude, char* out) {
+  char* p = out;
+  *p++ = '.';
+  char* const digits_end = p + kKeptDigits;
+  char* last_nonzero = p;
+  const char* q = first;
+  for (; q != parts.mantissa_end && p != digits_end; ++q) {
+    if (*q == '.') continue;
+    if (*q != '0') last_nonzero = p;
+    *p++ = *q;
+  }
+  p = last_nonzero + 1;  // trailing zeros change nothing
+  for (; q != parts.mantissa_end; ++q) {
+    if (*q != '0' && *q != '.') {
+      *p++ = '1';
       break;
     }
   }
-  if (digits == 0) return false;
-  if (!has_point) parts.point = i;
+  *p++ = 'e';
+  return std::to_chars(p, out + kRebuiltCapacity, magnitude).ptr;
+}
 
-  // Exponent: a letter and an optional sign, or a sign alone.
-  if (i == size) return true;
-  char c = text[i];
-  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-    ++i;
-    if (i < size) c = text[i];
+// |value| of a nonzero mantissa whose leading digit is at `first`, with a
+// magnitude inside the double range, as fast_float reads it: from the text
+// itself when its exponent is written with E or e, and otherwise from a
+// copy on the stack with the exponent rewritten.
+double magnitude_of(const real_parts& parts, const char* first, std::int64_t magnitude) {
+  double result = 0.0;
+  const bool exponent_fits = parts.exponent > -kDirectExponentLimit && parts.exponent < kDirectExponentLimit;
+  if (parts.plain_exponent && exponent_fits) {
+    fast_float::from_chars(parts.mantissa, parts.end, result);
+    return result;
   }
-  bool exponent_negative = false;
-  if (i < size && (c == '+' || c == '-')) {
-    exponent_negative = c == '-';
-    ++i;
+  char buffer[kRebuiltCapacity];
+  const auto length = static_cast<std::size_t>(parts.mantissa_end - parts.mantissa);
+  if (exponent_fits && length <= kKeptDigits) {
+    std::memcpy(buffer, parts.mantissa, length);
+    buffer[length] = 'e';
+    const char* end = std::to_chars(buffer + length + 1, buffer + kRebuiltCapacity, parts.exponent).ptr;
+    fast_float::from_chars(buffer, end, result);
+  } else {
+    fast_float::from_chars(buffer, rebuild_long(parts, first, magnitude, buffer), result);
   }
-  const std::size_t exponent_begin = i;
-  long long exponent = 0;
-  for (; i < size && is_digit(text[i]); ++i) {
-    if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
+  return result;
+}
+
+// Nearest double to the parts through fast_float, for the texts off the
+// fast path; false when it lies beyond the double range.
+bool general_double(const real_parts& parts, double& value) {
+  const char* first = parts.mantissa;
+  while (first != parts.mantissa_end && (*first == '0' || *first == '.')) ++first;
+  if (first == parts.mantissa_end) {
+    value = parts.negative ? -0.0 : 0.0;  // a zero mantissa, whatever its exponent
+    return true;
   }
-  if (i == exponent_begin || i != size) return false;
-  parts.exponent = exponent_negative ? -exponent : exponent;
+  // The value lies in [10^(magnitude-1), 10^magnitude).
+  const std::int64_t magnitude =
+      parts.exponent + (first < parts.point ? parts.point - first : -(first - parts.point - 1));
+  if (magnitude > kOverflowMagnitude) return false;
+  const double result = magnitude < kUnderflowMagnitude ? 0.0 : magnitude_of(parts, first, magnitude);
+  // fast_float sets an infinity from its bits: no overflow is raised.
+  if (std::isinf(result)) return false;
+  value = parts.negative ? -result : result;
   return true;
 }
 
-// Nearest double to the nonzero value of the parts; false when it lies
-// beyond the double range.
-bool nearest_double(std::string_view text, const RealParts& parts, double& value) {
-  // Few digits and a small exponent: both factors are exact doubles, so
-  // one rounded multiplication or division gives the nearest value.
-  const long long power = parts.exponent - static_cast<long long>(parts.fraction_digits);
-  if (parts.leading_digits <= 19 && parts.leading <= kLargestExactInteger &&
-      power >= -kLargestExactPower && power <= kLargestExactPower) {
-    const auto mantissa = static_cast<double>(parts.leading);
-    value = power < 0 ? mantissa / kExactPowers[-power] : mantissa * kExactPowers[power];
-    if (parts.negative) value = -value;
-    return true;
+// Nearest double to the value of the parts; false when it lies beyond the
+// double range.
+bool nearest_double(const real_parts& parts, double& value) {
+  if (parts.digit_count <= kMaxExactDigits && parts.digits <= kLargestExactInteger) {
+    const std::int64_t power = parts.exponent - parts.fraction_digits;
+    if (power >= -kLargestExactPower && power <= kLargestExactPower) {
+      const auto mantissa = static_cast<double>(parts.digits);
+      const double magnitude = power < 0 ? mantissa / kExactPowers[-power] : mantissa * kExactPowers[power];
+      value = parts.negative ? -magnitude : magnitude;
+      return true;
+    }
   }
-
-  // Position of a digit relative to the point, counted in digits.
-  auto offset = [&parts](std::size_t position) {
-    return static_cast<long long>(position) - static_cast<long long>(parts.point) -
-           (position > parts.point ? 1 : 0);
-  };
-  // The value lies in [10^(magnitude-1), 10^magnitude).
-  const long long magnitude = parts.exponent - offset(parts.first);
-  if (magnitude > kOverflowMagnitude) return false;
-  if (magnitude < kUnderflowMagnitude) {
-    value = parts.negative ? -0.0 : 0.0;
-    return true;
-  }
-
-  // Rebuild the number as [-]digits e scale, the significant digits read
-  // as an integer, for std::from_chars, which rounds exactly.
-  const long long scale = parts.exponent - offset(parts.last) - 1;
-  const std::size_t needed = parts.last - parts.first + 24;
-  char stack_buffer[kStackDigits + 24];
-  char* buffer = stack_buffer;
-  if (needed > sizeof stack_buffer) {
-    thread_local std::string long_buffer;
-    if (long_buffer.size() < needed) long_buffer.resize(needed);
-    buffer = long_buffer.data();
-  }
-  char* p = buffer;
-  if (parts.negative) *p++ = '-';
-  for (std::size_t k = parts.first; k <= parts.last; ++k) {
-    if (text[k] != '.') *p++ = text[k];
-  }
-  *p++ = 'e';
-  p = std::to_chars(p, buffer + needed, scale).ptr;
-
-  const auto result = std::from_chars(buffer, p, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    if (magnitude > 0) return false;
-    value = parts.negative ? -0.0 : 0.0;
-  }
-  return true;
+  return general_double(parts, value);
 }
 
 }  // namespace
 
-int convert_real(std::string_view text, float& out) {
-  RealParts parts;
-  if (!parse_real(text, parts)) return kNotAReal;
-  if (parts.first == std::string_view::npos) {
-    out = parts.negative ? -0.0f : 0.0f;
-    return 0;
-  }
+conversion_result convert_real(const char* first, const char* last, float& out) {
+  real_parts parts;
+  if (const char* stop = parse_real(first, last, parts)) return {stop, error_code::real_bad_text};
   double value = 0.0;
-  if (!nearest_double(text, parts, value)) return kBeyondDouble;
+  if (!nearest_double(parts, value)) return {last, error_code::real_out_of_range};
   // A comparison, not a narrowing, decides the single-precision range, so
   // no overflow is ever computed.
-  if (std::fabs(value) > kSingleLimit) return kBeyondSingle;
+  if (std::fabs(value) > kSingleLimit) return {last, error_code::real_beyond_single};
   out = static_cast<float>(value);
-  return 0;
+  return {last, error_code::none};
 }
 
 }  // namespace listio::detail

@@ -6,13 +6,33 @@
 namespace listio::detail {
 
 inline constexpr int integer_text_capacity = 11;  // "-2147483648"
-inline constexpr int real_text_capacity = 15;     // "-1.234568E+38" and friends fit
+inline constexpr int real_text_capacity = 15;     // "-9999999.000000"; "-1.234568E+38" is shorter
 
 // Decimal digits of the magnitude, "-" for negatives; returns the length.
 int integer_text(std::int32_t value, char* out);
 
-// The 7-significant-digit text of a 4-byte real: fixed form for
-// 1 <= |v| < 10^7, exponent form otherwise; returns the length.
+// A real rounded to 7 significant digits: |value| is digits x 10^(exponent-7),
+// that is 0.d1d2...d7 x 10^exponent. Zero has digits 0 and exponent 0.
+struct real_digits {
+  std::uint32_t digits = 0;  // 1000000..9999999, or 0 for zero
+  int exponent = 0;          // after the rounding
+  int form_exponent = 0;     // before the rounding, which a carry can raise; chooses the form
+  bool negative = false;
+};
+
+// The 7 significant digits of a finite 4-byte real, rounded half up from its
+// exact decimal value.
+real_digits decimal_digits(float value);
+
+// Lays the digits out: the fixed form with 6 digits after the point when
+// 1 <= form_exponent <= 7, the exponent form otherwise; returns the length.
+// Digits from decimal_digits take at most real_text_capacity characters; a
+// carry in the fixed form of form_exponent 7 would take one more. The
+// exponent form is defined for exponents -98..100.
+int layout_real(const real_digits& digits, char* out);
+
+// The text of a 4-byte real: decimal_digits laid out by layout_real, or a
+// name for a value that is not finite; returns the length.
 int real_text(float value, char* out);
 
 }  // namespace listio::detail
