@@ -127,11 +127,42 @@ bool take_run(connection& unit, scanner_state& scan) {
   return true;
 }
 
+// The usual value, taken in one pass over the buffer: blanks, a run of
+// ordinary bytes, and a blank, tab, comma or LF after it, all buffered.
+// False, with nothing consumed, for anything else.
+bool scan_plain_value(connection& unit, scanner_state& scan) {
+  unsigned char* p = unit.rpos;
+  unsigned char* const end = unit.rend;
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  if (p == end || !ordinary[*p]) return false;
+  unsigned char* const first = p;
+  while (++p < end && ordinary[*p]) {
+  }
+  if (p == end) return false;
+  switch (*p) {
+    case ' ':
+    case '\t': scan.last_separator = ' '; break;
+    case ',': scan.last_separator = ','; break;
+    case '\n':
+      if (unit.reads_terminal) return false;  // a terminal drops its line instead
+      ++unit.records_read;
+      scan.ended_by_record_end = true;
+      scan.last_separator = ' ';
+      break;
+    default: return false;
+  }
+  scan.first = reinterpret_cast<const char*>(first);
+  scan.last = reinterpret_cast<const char*>(p);
+  unit.rpos = p + 1;
+  return true;
+}
+
 // Scans one value, ending at its separator.
 void scan_value(connection& unit, scanner_state& scan) {
   clear_value(scan);
   scan.mode = value_mode::plain;
   scan.ended_by_record_end = false;
+  if (scan_plain_value(unit, scan)) return;
   for (;;) {
     int byte = take_byte(unit);
     switch (byte) {

@@ -78,9 +78,8 @@ int decide(const raised_condition& condition) {
   return decide(condition.code);
 }
 
-connection& set_up_statement() {
+connection& look_up_and_prepare() {
   statement_state& s = run().statement;
-  if (s.link) return *s.link;
   bool is_read = s.kind == statement_kind::read;
   connection& unit = statement_connection(s.unit, is_read);
   s.link = &unit;

@@ -54,7 +54,11 @@ int operation_call(statement_kind kind, Call&& call) {
 }
 
 // Looks the unit up and prepares it for the statement (done once per statement).
-connection& set_up_statement();
+connection& look_up_and_prepare();
+inline connection& set_up_statement() {
+  statement_state& s = run().statement;
+  return s.link ? *s.link : look_up_and_prepare();
+}
 
 // Ends the statement: nothing is caught afterwards.
 int finish_statement();
