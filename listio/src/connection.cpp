@@ -7,7 +7,7 @@
 namespace listio::detail {
 
 void give_buffer(connection& unit, std::size_t capacity) {
-  unit.buffer = std::make_unique<unsigned char[]>(capacity);
+  unit.buffer = std::make_unique<unsigned char[]>(capacity + 1);
   unit.capacity = capacity;
   unit.wpos = unit.buffer.get();
   drop_input(unit);
@@ -19,12 +19,14 @@ int refill_and_take(connection& unit) {
     unit.supplied_lf = false;
     unit.rpos = unit.buffer.get();
     unit.rend = unit.rpos + n;
+    *unit.rend = '\n';
     unit.last_byte_was_lf = unit.rend[-1] == '\n';
     return *unit.rpos++;
   }
   // The end of the data also ends a last record that has no line end.
   if (!unit.last_byte_was_lf) {
     unit.buffer[0] = '\n';
+    unit.buffer[1] = '\n';
     unit.rpos = unit.buffer.get() + 1;
     unit.rend = unit.rpos;
     unit.supplied_lf = true;

@@ -34,6 +34,9 @@ struct connection {
   std::string name;  // as connected; "CON" for the console
   native_handle handle = -1;
 
+  // One byte more than the capacity: while input is held (rpos < rend) the
+  // byte at rend is an LF, so that a scan of it stops there without a bound
+  // check.
   std::unique_ptr<unsigned char[]> buffer;
   std::size_t capacity = 0;
   unsigned char* rpos = nullptr;  // next input byte
@@ -69,7 +72,7 @@ inline void put_back(connection& unit) { --unit.rpos; }
 
 // Drops input held in the buffer.
 inline void drop_input(connection& unit) {
-  unit.rpos = unit.rend = unit.buffer.get();
+  unit.rpos = unit.rend = unit.buffer.get();  // the bytes stay: a value may still lie there
   unit.supplied_lf = false;
 }
 

@@ -115,7 +115,7 @@ bool separator_pending(const scanner_state& scan) {
 bool take_run(connection& unit, scanner_state& scan) {
   unsigned char* first = unit.rpos - 1;
   unsigned char* after = unit.rpos;
-  while (after < unit.rend && ordinary[*after]) ++after;
+  while (ordinary[*after]) ++after;  // the LF at rend ends the run
   unit.rpos = after;
   if (value_empty(scan) && scan.copied == 0) {  // the usual case: a value starts in the buffer
     scan.first = reinterpret_cast<const char*>(first);
@@ -131,12 +131,13 @@ bool take_run(connection& unit, scanner_state& scan) {
 // ordinary bytes, and a blank, tab, comma or LF after it, all buffered.
 // False, with nothing consumed, for anything else.
 bool scan_plain_value(connection& unit, scanner_state& scan) {
+  if (unit.rpos == unit.rend) return false;
   unsigned char* p = unit.rpos;
-  unsigned char* const end = unit.rend;
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  if (p == end || !ordinary[*p]) return false;
+  unsigned char* const end = unit.rend;  // holds an LF, which ends both loops
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!ordinary[*p]) return false;
   unsigned char* const first = p;
-  while (++p < end && ordinary[*p]) {
+  while (ordinary[*++p]) {
   }
   if (p == end) return false;
   switch (*p) {
