@@ -10,6 +10,14 @@ constexpr int record_columns = 79;
 constexpr int integer_field = 11;
 constexpr int real_field = 15;
 
+// A number's text is built in a block of this size, and its blanks and text
+// are stored as whole blocks: fixed-size copies, without a call.
+constexpr std::size_t number_block = 16;
+constexpr std::size_t blank_block = 32;
+constexpr char blanks[blank_block + 1] = "                                ";
+static_assert(integer_text_capacity <= static_cast<int>(number_block) &&
+              real_text_capacity <= static_cast<int>(number_block));
+
 }  // namespace
 
 void list_layout::start() {
@@ -39,12 +47,12 @@ void list_layout::text(record_output& out, std::string_view characters) {
 }
 
 void list_layout::integer(record_output& out, std::int32_t value) {
-  char digits[integer_text_capacity];
+  char digits[number_block];
   number(out, digits, integer_text(value, digits), integer_field);
 }
 
 void list_layout::real(record_output& out, float value) {
-  char digits[real_text_capacity];
+  char digits[number_block];
   number(out, digits, real_text(value, digits), real_field);
 }
 
@@ -66,7 +74,7 @@ void list_layout::number(record_output& out, const char* digits, int length, int
     left_ = record_columns;
     pending_ = kept;
   }
-  place(out, digits, static_cast<std::size_t>(length));
+  place_number(out, digits, static_cast<std::size_t>(length));
   left_ -= field;
 }
 
@@ -76,6 +84,16 @@ void list_layout::place(record_output& out, const char* characters, std::size_t 
   char* at = out.room(static_cast<std::size_t>(pending_) + length);
   std::memset(at, ' ', static_cast<std::size_t>(pending_));
   std::memcpy(at + pending_, characters, length);
+  pending_ = 0;
+}
+
+// `digits` holds a whole number block.
+void list_layout::place_number(record_output& out, const char* digits, std::size_t length) {
+  auto pending = static_cast<std::size_t>(pending_);
+  if (pending > blank_block) return place(out, digits, length);
+  char* at = out.room_with_slack(pending + length, blank_block + number_block);
+  std::memcpy(at, blanks, blank_block);
+  std::memcpy(at + pending, digits, number_block);
   pending_ = 0;
 }
 

@@ -22,6 +22,7 @@ class list_layout {
  private:
   void number(record_output& out, const char* digits, int length, int field);
   void place(record_output& out, const char* characters, std::size_t length);
+  void place_number(record_output& out, const char* digits, std::size_t length);
   void end_record(record_output& out);
 
   int pending_ = 1;  // blanks still to place; the 1 is the record's leading blank

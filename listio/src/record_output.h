@@ -38,6 +38,14 @@ class record_output {
     size_ += length;
     return at;
   }
+  // The same, with `slack` further bytes writable after them: a caller may
+  // store fixed-size blocks that reach past what it keeps.
+  char* room_with_slack(std::size_t length, std::size_t slack) {
+    if (capacity_ - size_ < length + slack) grow(2 * (size_ + length + slack));
+    char* at = data_ + size_;
+    size_ += length;
+    return at;
+  }
   std::size_t size() const { return size_; }
 
   // What the unfinished record holds so far.
