@@ -1,10 +1,12 @@
 // The library misused from C++: every misuse ends in a report or works, and
 // never in a crash, a hang or lost file output.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
+#include "listio/statements.h"
 
 namespace {
 
@@ -85,6 +87,54 @@ TEST(Misuse, AStatementAfterTheEndOfTheRunIsReported) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.out, "in the run\r\n") << show(r.out);
   EXPECT_EQ(r.err, unit_report(6419, "WRITE", "", "unit is not connected")) << show(r.err);
+}
+
+}  // namespace
+
+namespace {
+
+// raise_error called by a program: the kind it names decides the letter and
+// the context; a message replaces the standard text.
+TEST(RaiseError, FromTheProgramReportsAndEndsTheRun) {
+  struct row {
+    const char* what;
+    std::function<void()> raise;
+    std::string report;
+  };
+  const row rows[] = {
+      {"read kind, standard text", [] { listio::raise_error(6501, listio::statement_kind::read); },
+       unit_report(6501, "READ", "", "end of file")},
+      {"own message", [] { listio::raise_error(6422, listio::statement_kind::write, "disk gone"); },
+       unit_report(6422, "WRITE", "", "disk gone")},
+      {"general kind", [] { listio::raise_error(6772, listio::statement_kind::general); },
+       general(6772, "no memory for the array")},
+      {"a number without a text", [] { listio::raise_error(6123, listio::statement_kind::general); },
+       general(6123, "run-time error")},
+      {"math kind", [] { listio::raise_error(6104, listio::statement_kind::math); },
+       "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n"},
+      {"math kind, unknown fault", [] { listio::raise_error(6105, listio::statement_kind::math); },
+       "\r\nrun-time error M6105: MATH\r\n- floating-point error\r\n"},
+      // Inside a read statement that catches everything the condition goes
+      // back to the statement, which the program has left: the run ends.
+      {"inside a catching read",
+       [] {
+         listio::begin_read(listio::default_input_unit, listio::catch_all);
+         listio::raise_error(6101, listio::statement_kind::read);
+       },
+       general(6101, "invalid character in an integer value")},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    result r = harness::run_body({}, [&] {
+      listio::write(listio::default_output_unit, "pre");
+      c.raise();
+      listio::write(listio::default_output_unit, "not reached");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.report) << show(r.err);
+    EXPECT_EQ(r.out, "pre\r\n") << show(r.out);
+  }
 }
 
 }  // namespace

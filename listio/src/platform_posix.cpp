@@ -10,14 +10,13 @@
 #include <cfenv>
 #include <cstdlib>
 
-#include "platform.h"
+#include "platform_posix.h"
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #include <fpu_control.h>
 #endif
 
 namespace listio::detail {
-namespace {
 
 os_error from_errno(int error) {
   switch (error) {
@@ -39,6 +38,8 @@ os_error from_errno(int error) {
     default: return os_error::other;
   }
 }
+
+namespace {
 
 os_error open_file(const char* path, open_access access, open_creation creation, native_handle* handle) {
   int flags = O_CLOEXEC | O_NOCTTY;

@@ -42,14 +42,10 @@ void keep_value(scanner_state& scan) {
   scan.last = scan.copy + length;
 }
 
-// Adds bytes of the buffer to the value; false when the value became too long.
+// Adds bytes of the buffer to a value begun before them; false when the
+// value became too long.
 bool extend_value(scanner_state& scan, const unsigned char* from, const unsigned char* to) {
   const char* bytes = reinterpret_cast<const char*>(from);
-  if (value_empty(scan) && scan.copied == 0) {
-    scan.first = bytes;
-    scan.last = reinterpret_cast<const char*>(to);
-    return true;
-  }
   if (!value_in_copy(scan) && scan.last == bytes) {
     scan.last = reinterpret_cast<const char*>(to);
     return true;
