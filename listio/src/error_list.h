@@ -7,6 +7,7 @@
 #include <string_view>
 
 // E(number, name, message)
+// clang-format off
 #define LISTIO_ERRORS(E)                                                              \
   E(6100, integer_out_of_range, "integer value out of range")                         \
   E(6101, integer_bad_character, "invalid character in an integer value")             \
@@ -62,6 +63,7 @@
   E(6101, math_invalid, "floating-point error: invalid")                              \
   E(6103, math_divide_by_zero, "floating-point error: divide by zero")                \
   E(6104, math_overflow, "floating-point error: overflow")
+// clang-format on
 
 namespace listio::detail {
 
