@@ -198,6 +198,7 @@ os_error identify_file(native_handle handle, file_identity* identity) {
     identity->index = reinterpret_cast<std::uintptr_t>(h);
     identity->size = 0;
     identity->seekable = false;
+    identity->regular = false;
     return os_error::none;
   }
   BY_HANDLE_FILE_INFORMATION information{};
@@ -209,14 +210,14 @@ os_error identify_file(native_handle handle, file_identity* identity) {
   identity->index = join(information.nFileIndexHigh, information.nFileIndexLow);
   identity->size = static_cast<file_offset>(join(information.nFileSizeHigh, information.nFileSizeLow));
   identity->seekable = true;
+  identity->regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (!identity->regular) return os_error::other;  // a directory is no file
   return os_error::none;
 }
 
 constexpr platform_calls system_calls{
     open_file, read_file, write_file, seek_file, truncate_file, close_file, is_console, identify_file,
 };
-
-platform_calls calls = system_calls;
 
 // A closed standard stream gets the NUL device opened for the other
 // direction only, so that it still fails as a closed one would and no file
@@ -284,31 +285,7 @@ LONG WINAPI floating_point_fault(EXCEPTION_POINTERS* fault) {
 
 }  // namespace
 
-platform_calls& platform() { return calls; }
-
 const platform_calls& system_platform() { return system_calls; }
-
-os_error write_fully(native_handle handle, const void* bytes, std::size_t length) {
-  const unsigned char* next = static_cast<const unsigned char*>(bytes);
-  while (length > 0) {
-    std::size_t done = 0;
-    os_error error = calls.write(handle, next, length, &done);
-    if (error == os_error::interrupted) continue;
-    if (error != os_error::none) return error;
-    if (done == 0) return os_error::no_space;
-    next += done;
-    length -= done;
-  }
-  return os_error::none;
-}
-
-os_error read_retrying(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
-  os_error error;
-  do {
-    error = calls.read(handle, bytes, count, done);
-  } while (error == os_error::interrupted);
-  return error;
-}
 
 void prepare_process() {
   // Errors of the file system go to the program, not to a message box.
