@@ -107,6 +107,7 @@ struct provocation {
   std::string report;
   std::function<result()> run;
   bool needs_private_mounts = false;
+  bool needs_hardware_traps = false;  // a fault in the body's own arithmetic
 };
 
 const std::string long_name(256, 'n');  // one more than a name in a directory may have
@@ -339,7 +340,8 @@ std::vector<provocation> provocations() {
            volatile float quotient = zero / zero;
            return static_cast<int>(quotient);
          });
-       }},
+       },
+       false, true},
       {"division by zero", 6103, true, math_report(6103),
        [] {
          return body([] {
@@ -347,7 +349,8 @@ std::vector<provocation> provocations() {
            volatile float quotient = 1.0f / zero;
            return static_cast<int>(quotient);
          });
-       }},
+       },
+       false, true},
       {"pointscan: a distance beyond the single range", 6104, true, math_report(6104),
        [] {
          return program(POINTSCAN_PATH, {{"ulaz.dat", "1\n2\n3E38 3E38\n"}});
@@ -373,8 +376,9 @@ void check(const provocation& p) {
 }
 
 TEST(ErrorReports, EachReachableErrorHasItsReport) {
+  const bool traps = harness::hardware_traps_available();
   for (const provocation& p : provocations())
-    if (!p.needs_private_mounts) check(p);
+    if (!p.needs_private_mounts && (traps || !p.needs_hardware_traps)) check(p);
 }
 
 TEST(ErrorReports, ErrorsOfReadOnlyFileSystems) {

@@ -85,6 +85,7 @@ TEST(Reports, GeneralAndMathKinds) {
     const char* what;
     std::function<void()> fault;
     const char* report;
+    bool needs_hardware_traps = true;  // a fault in the body's own arithmetic
   };
   const row rows[] = {
       {"array allocated twice",
@@ -93,7 +94,7 @@ TEST(Reports, GeneralAndMathKinds) {
          values.allocate(3);
          values.allocate(3);
        },
-       "\r\nrun-time error F6316\r\n- array is already allocated\r\n"},
+       "\r\nrun-time error F6316\r\n- array is already allocated\r\n", false},
       {"float overflow",
        [] {
          volatile float big = 3e38f;
@@ -123,7 +124,9 @@ TEST(Reports, GeneralAndMathKinds) {
        },
        "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n"},
   };
+  const bool traps = harness::hardware_traps_available();
   for (const row& c : rows) {
+    if (c.needs_hardware_traps && !traps) continue;
     SCOPED_TRACE(c.what);
     result r = run_body({}, [&] {
       say("pre");

@@ -341,37 +341,23 @@ std::vector<RealCase> range_cases() {
 
 TEST(ConvertReal, RangeLimits) { check_reals(range_cases()); }
 
-// The library runs with these traps on; a conversion must never compute
-// an overflow or an invalid operation, even on the way to an error.
-class FloatingPointTraps {
- public:
-  FloatingPointTraps() : previous_(fegetexcept()) {
-    feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
-  }
-  ~FloatingPointTraps() {
-    fedisableexcept(FE_ALL_EXCEPT);
-    feenableexcept(previous_);
-  }
-  FloatingPointTraps(const FloatingPointTraps&) = delete;
-  FloatingPointTraps& operator=(const FloatingPointTraps&) = delete;
-
- private:
-  int previous_;
-};
+// The library runs with the traps of these exceptions on where the hardware
+// has them; a conversion must never compute an overflow or an invalid
+// operation, even on the way to an error. The exception flags tell it on
+// every machine, trapping or not.
+constexpr int trapped_exceptions = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
 
 TEST(ConvertReal, OutOfRangeValuesRaiseNoFloatingPointTrap) {
   const auto cases = range_cases();
   std::vector<conversion_result> results;
   std::vector<float> values;
-  {
-    FloatingPointTraps traps;
-    for (const auto& c : cases) {
-      float out = kRealSentinel;
-      results.push_back(convert_real(c.text.data(), c.text.data() + c.text.size(), out));
-      values.push_back(out);
-    }
+  std::feclearexcept(FE_ALL_EXCEPT);
+  for (const auto& c : cases) {
+    float out = kRealSentinel;
+    results.push_back(convert_real(c.text.data(), c.text.data() + c.text.size(), out));
+    values.push_back(out);
   }
+  EXPECT_EQ(std::fetestexcept(trapped_exceptions), 0);
   for (std::size_t k = 0; k < cases.size(); ++k) {
     EXPECT_EQ(results[k].ec, cases[k].error) << "text: " << cases[k].text;
     const float expected = cases[k].error == none ? cases[k].value : kRealSentinel;

@@ -110,12 +110,16 @@ opened_file open_file(const std::string& path) {
 }
 
 // Reopens a file that cannot seek (a FIFO) for reading only: as its own
-// writer the program would never see its end.
+// writer the program would never see its end. The read-only handle is
+// opened while the first still counts as a writer, so that the open does
+// not wait and no data of a writer that finishes meanwhile are lost.
 void read_only_if_unseekable(const std::string& path, opened_file& file, const file_identity& identity) {
   if (identity.seekable || file.read_only || file.created) return;
+  native_handle reading = -1;
+  os_error error = platform().open(path.c_str(), open_access::read_only, open_creation::existing, &reading);
   platform().close(file.handle);
-  os_error error = platform().open(path.c_str(), open_access::read_only, open_creation::existing, &file.handle);
   if (error != os_error::none) raise(open_error(error));
+  file.handle = reading;
   file.read_only = true;
 }
 

@@ -29,6 +29,8 @@
 #include "listio/io.h"
 #include "support/files.h"
 
+#include "platform.h"
+
 namespace harness {
 namespace {
 
@@ -553,6 +555,12 @@ result run_body(const options& opts, const std::function<int()>& body) {
     }
     ::_exit(125);
   });
+}
+
+bool hardware_traps_available() {
+  bool available = listio::detail::enable_floating_point_traps([](listio::detail::fp_exception) {});
+  listio::detail::disable_floating_point_traps();
+  return available;
 }
 
 result run_program(const options& opts, const std::string& path) {

@@ -137,6 +137,11 @@ bool private_mounts_available();
 // AddressSanitizer, whose shadow memory needs far more address space.
 bool address_space_limits_work();
 
+// Whether this machine traps floating-point exceptions in hardware (most
+// ARM cores, and qemu, do not: the library then checks the results it
+// stores, and faults in a test's own arithmetic go unnoticed).
+bool hardware_traps_available();
+
 // The bytes in double quotes, with \r, \n, \t, \\, \" and other control or
 // non-ASCII bytes as \xNN, for assertion messages.
 std::string show(std::string_view bytes);
