@@ -219,8 +219,10 @@ void BM_fprintf_reals_to_file(benchmark::State& state) {
     for (float p : pressures()) {
       const int width = 16;
       const double v = p;
-      if (std::fabs(v) >= 1.0 && std::fabs(v) < 1e7) std::fprintf(out, "%*.6f", width, v);
-      else std::fprintf(out, "%*.6E", width, v);
+      if (std::fabs(v) >= 1.0 && std::fabs(v) < 1e7)
+        std::fprintf(out, "%*.6f", width, v);
+      else
+        std::fprintf(out, "%*.6E", width, v);
       if (++column == 4) {
         std::fputs("\r\n", out);
         column = 0;

@@ -18,74 +18,72 @@ constexpr std::size_t value_count = 1'000'000;
 
 // Pressures ro*h*9.81 as the programs compute them: double arithmetic,
 // stored as 4-byte reals.
-const std::vector<float>& pressures()
-{
-    static const std::vector<float> values = [] {
-        std::mt19937 generator(7);
-        std::uniform_real_distribution<float> density(500.0f, 14000.0f);
-        std::uniform_real_distribution<float> height(0.05f, 120.0f);
-        std::vector<float> v(value_count);
-        for (auto& x : v) {
-            x = static_cast<float>(static_cast<double>(density(generator)) * height(generator) * 9.81);
-        }
-        return v;
-    }();
-    return values;
+const std::vector<float>& pressures() {
+  static const std::vector<float> values = [] {
+    std::mt19937 generator(7);
+    std::uniform_real_distribution<float> density(500.0f, 14000.0f);
+    std::uniform_real_distribution<float> height(0.05f, 120.0f);
+    std::vector<float> v(value_count);
+    for (auto& x : v) {
+      x = static_cast<float>(static_cast<double>(density(generator)) * height(generator) * 9.81);
+    }
+    return v;
+  }();
+  return values;
 }
 
 // Every finite magnitude alike: most are tiny or huge, exercising the long paths.
-const std::vector<float>& random_bits()
-{
-    static const std::vector<float> values = [] {
-        std::mt19937 generator(11);
-        std::vector<float> v;
-        v.reserve(value_count);
-        while (v.size() < value_count) {
-            const float x = std::bit_cast<float>(static_cast<std::uint32_t>(generator()));
-            if (std::isfinite(x)) {
-                v.push_back(x);
-            }
-        }
-        return v;
-    }();
-    return values;
+const std::vector<float>& random_bits() {
+  static const std::vector<float> values = [] {
+    std::mt19937 generator(11);
+    std::vector<float> v;
+    v.reserve(value_count);
+    while (v.size() < value_count) {
+      const float x = std::bit_cast<float>(static_cast<std::uint32_t>(generator()));
+      if (std::isfinite(x)) {
+        v.push_back(x);
+      }
+    }
+    return v;
+  }();
+  return values;
 }
 
-const std::vector<std::int32_t>& integers()
-{
-    static const std::vector<std::int32_t> values = [] {
-        std::mt19937 generator(13);
-        std::vector<std::int32_t> v(value_count);
-        // Half small counts and indices, half full-range values.
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            const auto r = static_cast<std::int32_t>(generator());
-            v[i] = i % 2 == 0 ? r % 1000 : r;
-        }
-        return v;
-    }();
-    return values;
+const std::vector<std::int32_t>& integers() {
+  static const std::vector<std::int32_t> values = [] {
+    std::mt19937 generator(13);
+    std::vector<std::int32_t> v(value_count);
+    // Half small counts and indices, half full-range values.
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const auto r = static_cast<std::int32_t>(generator());
+      v[i] = i % 2 == 0 ? r % 1000 : r;
+    }
+    return v;
+  }();
+  return values;
 }
 
 template <class Convert, class Values>
-void run(benchmark::State& state, const Values& values, Convert convert)
-{
-    char text[64];
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(convert(values[i], text));
-        benchmark::ClobberMemory();
-        if (++i == values.size()) {
-            i = 0;
-        }
+void run(benchmark::State& state, const Values& values, Convert convert) {
+  char text[64];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(convert(values[i], text));
+    benchmark::ClobberMemory();
+    if (++i == values.size()) {
+      i = 0;
     }
-    state.SetItemsProcessed(state.iterations());
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 int listio_real(float x, char* out) { return listio::detail::real_text(x, out); }
 int shortest_real(float x, char* out) { return static_cast<int>(std::to_chars(out, out + 64, x).ptr - out); }
 int printf_real(float x, char* out) { return std::snprintf(out, 64, "%.6E", static_cast<double>(x)); }
 int listio_integer(std::int32_t x, char* out) { return listio::detail::integer_text(x, out); }
-int chars_integer(std::int32_t x, char* out) { return static_cast<int>(std::to_chars(out, out + 64, x).ptr - out); }
+int chars_integer(std::int32_t x, char* out) {
+  return static_cast<int>(std::to_chars(out, out + 64, x).ptr - out);
+}
 
 void BM_real_text_pressures(benchmark::State& s) { run(s, pressures(), listio_real); }
 void BM_to_chars_shortest_pressures(benchmark::State& s) { run(s, pressures(), shortest_real); }

@@ -36,9 +36,12 @@ std::string real_value(std::mt19937_64& rng) {
   char text[32];
   const double value = std::uniform_real_distribution<double>(-50000.0, 50000.0)(rng);
   const unsigned form = static_cast<unsigned>(rng() % 20);
-  if (form < 12) std::snprintf(text, sizeof text, "%.3f", value);
-  else if (form < 17) std::snprintf(text, sizeof text, "%.0f", value);
-  else std::snprintf(text, sizeof text, "%.4E", value);
+  if (form < 12)
+    std::snprintf(text, sizeof text, "%.3f", value);
+  else if (form < 17)
+    std::snprintf(text, sizeof text, "%.0f", value);
+  else
+    std::snprintf(text, sizeof text, "%.4E", value);
   return text;
 }
 
@@ -66,7 +69,8 @@ data_file make_file(std::int32_t unit, std::string (*value)(std::mt19937_64&), i
   }
   char path[] = "/tmp/listio-scanner-XXXXXX";
   int fd = mkstemp(path);
-  if (fd < 0 || write(fd, file.text.data(), file.text.size()) != static_cast<ssize_t>(file.text.size())) std::abort();
+  if (fd < 0 || write(fd, file.text.data(), file.text.size()) != static_cast<ssize_t>(file.text.size()))
+    std::abort();
   close(fd);
   listio::open_unit(unit, path, static_cast<std::int32_t>(std::string(path).size()));
   file.stream = std::fopen(path, "r");
@@ -134,7 +138,8 @@ void BM_listio_integers_counting_statements(benchmark::State& state) {
   for (auto _ : state) {
     listio::rewind_unit(file.unit);
     int count = 0;
-    while (listio::begin_read(file.unit, -1) == 0 && listio::read_integer(&value) == 0 && listio::end_read() == 0)
+    while (listio::begin_read(file.unit, -1) == 0 && listio::read_integer(&value) == 0 &&
+           listio::end_read() == 0)
       ++count;
     listio::end_read();
     if (count != value_count) state.SkipWithError("counting pass miscounted");
@@ -217,7 +222,9 @@ void from_chars_values(benchmark::State& state, const data_file& file) {
   finish(state, file);
 }
 
-void BM_from_chars_integers(benchmark::State& state) { from_chars_values<std::int32_t>(state, integers_per_line()); }
+void BM_from_chars_integers(benchmark::State& state) {
+  from_chars_values<std::int32_t>(state, integers_per_line());
+}
 void BM_from_chars_reals(benchmark::State& state) { from_chars_values<float>(state, reals_per_line()); }
 
 // --- fscanf from the same file

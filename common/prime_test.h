@@ -44,7 +44,7 @@ inline bool strong_probable_prime(std::uint64_t n, std::uint64_t base) {
 inline bool counts_as_prime(std::int32_t value) {
   if (value <= 2) return true;  // no divisor to try
   if (value % 2 == 0) return false;
-  if (value < 9) return true;   // 3, 5, 7
+  if (value < 9) return true;  // 3, 5, 7
   // Bases 2, 7 and 61 decide every n below 4759123141.
   std::uint64_t n = static_cast<std::uint64_t>(value);
   for (std::uint64_t base : {2u, 7u, 61u}) {

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "condition.h"
 #include "format.h"
 #include "record_output.h"
-#include "condition.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ bool is_compile_fault(int number) {
 }
 
 bool is_run_fault(int number) {
-  return is_compile_fault(number) || number == listio::detail::number_of(listio::detail::error_code::item_mismatch) ||
+  return is_compile_fault(number) ||
+         number == listio::detail::number_of(listio::detail::error_code::item_mismatch) ||
          number == listio::detail::number_of(listio::detail::error_code::format_no_descriptor);
 }
 
@@ -267,14 +268,16 @@ outcome expected_run(const compiled_format& f, const item_list& items) {
   while (next < items.size()) {
     if (!to_descriptor()) return stop(o.raised);
     if (f.entries[at].kind == format_entry_kind::end) {
-      if (!took_item) return stop(listio::detail::number_of(listio::detail::error_code::format_no_descriptor));
+      if (!took_item)
+        return stop(listio::detail::number_of(listio::detail::error_code::format_no_descriptor));
       o.records.push_back(record);
       record.clear();
       at = 0;
       took_item = false;
       continue;
     }
-    if (!items.is_integer(next)) return stop(listio::detail::number_of(listio::detail::error_code::item_mismatch));
+    if (!items.is_integer(next))
+      return stop(listio::detail::number_of(listio::detail::error_code::item_mismatch));
     record += integer_field(items.integer(next), f.entries[at].first, f.entries[at].second);
     ++at;
     ++next;
@@ -331,8 +334,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   try {
     runner.start(compiled);
     for (std::size_t k = 0; k < items.size(); ++k) {
-      if (items.is_integer(k)) runner.integer(out, items.integer(k));
-      else runner.other_item(out);
+      if (items.is_integer(k))
+        runner.integer(out, items.integer(k));
+      else
+        runner.other_item(out);
     }
     runner.finish(out);
   } catch (const listio::detail::raised_condition& r) {

@@ -16,13 +16,16 @@ using harness::options;
 using harness::result;
 using harness::show;
 
-const std::string bad_value_report = "\r\nrun-time error F6101: READ(niz.dat)\r\n- invalid character in an integer value\r\n";
+const std::string bad_value_report =
+    "\r\nrun-time error F6101: READ(niz.dat)\r\n- invalid character in an integer value\r\n";
 const std::string end_report = "\r\nrun-time error F6501: READ(niz.dat)\r\n- end of file\r\n";
 
 // primefile with the variable set to `setting` (unset when empty optional).
 result run_primefile(std::optional<std::string> setting, const std::map<std::string, std::string>& files) {
-  if (setting) setenv("LISTIO_DIAGNOSTICS", setting->c_str(), 1);
-  else unsetenv("LISTIO_DIAGNOSTICS");
+  if (setting)
+    setenv("LISTIO_DIAGNOSTICS", setting->c_str(), 1);
+  else
+    unsetenv("LISTIO_DIAGNOSTICS");
   options o;
   o.files = files;
   result r = harness::run_program(o, PRIMEFILE_PATH);
@@ -32,8 +35,9 @@ result run_primefile(std::optional<std::string> setting, const std::map<std::str
 
 TEST(Diagnostics, OffUnlessTheVariableIsOne) {
   const std::map<std::string, std::string> files = {{"niz.dat", "1 2 3\r\n4 2861x 5\r\n"}};
-  for (std::optional<std::string> setting : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                             std::optional<std::string>{"0"}, std::optional<std::string>{"yes"}}) {
+  for (std::optional<std::string> setting :
+       {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"0"},
+        std::optional<std::string>{"yes"}}) {
     SCOPED_TRACE(setting ? "\"" + *setting + "\"" : "unset");
     result r = run_primefile(setting, files);
     EXPECT_EQ(r.exit_status, 1);
@@ -48,11 +52,15 @@ TEST(Diagnostics, NameTheRecordAndTheText) {
     std::string err;
   };
   const row rows[] = {
-      {"bad value", {{"niz.dat", "1 2 3\r\n4 2861x 5\r\n"}},
+      {"bad value",
+       {{"niz.dat", "1 2 3\r\n4 2861x 5\r\n"}},
        bad_value_report + "- at record 2 of niz.dat: \"2861x\"\r\n"},
-      {"control bytes shown escaped", {{"niz.dat", "\n\n7\x01\"9\n"}},
+      {"control bytes shown escaped",
+       {{"niz.dat", "\n\n7\x01\"9\n"}},
        bad_value_report + "- at record 3 of niz.dat: \"7\\x01\\x229\"\r\n"},
-      {"too few values", {{"niz.dat", "1\n2\n3\n"}}, end_report + "- at the end of niz.dat, after record 3\r\n"},
+      {"too few values",
+       {{"niz.dat", "1\n2\n3\n"}},
+       end_report + "- at the end of niz.dat, after record 3\r\n"},
       {"missing file", {}, end_report + "- niz.dat did not exist: this run created it empty\r\n"},
   };
   for (const row& c : rows) {

@@ -22,10 +22,10 @@ TEST(ErrnoMapping, OpeningAndWritingFailures) {
     int writing;  // report number of a failed write or cut
   };
   const row rows[] = {
-      {EACCES, 6414, 6421}, {EPERM, 6414, 6421},  {EROFS, 6414, 6421},  {ETXTBSY, 6414, 6421},
-      {EAGAIN, 6414, 6421}, {ENOENT, 6416, 6423}, {ENOTDIR, 6416, 6423}, {EMFILE, 6417, 6423},
+      {EACCES, 6414, 6421}, {EPERM, 6414, 6421},  {EROFS, 6414, 6421},        {ETXTBSY, 6414, 6421},
+      {EAGAIN, 6414, 6421}, {ENOENT, 6416, 6423}, {ENOTDIR, 6416, 6423},      {EMFILE, 6417, 6423},
       {ENFILE, 6417, 6423}, {EINVAL, 6412, 6423}, {ENAMETOOLONG, 6412, 6423}, {ENOMEM, 6700, 6423},
-      {ENOSPC, 6415, 6422}, {EFBIG, 6415, 6422},  {EDQUOT, 6415, 6422},  {EPIPE, 6415, 6423},
+      {ENOSPC, 6415, 6422}, {EFBIG, 6415, 6422},  {EDQUOT, 6415, 6422},       {EPIPE, 6415, 6423},
       {EISDIR, 6415, 6423}, {EIO, 6415, 6423},    {EEXIST, 6415, 6423},
   };
   for (const row& c : rows) {

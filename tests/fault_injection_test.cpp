@@ -45,7 +45,7 @@ using listio::detail::os_error;
 
 // Fault settings, set in the child before the fault is put in.
 os_error fault = os_error::none;
-int calls_before_fault = 0;  // calls that go through before the fault starts
+int calls_before_fault = 0;         // calls that go through before the fault starts
 std::vector<os_error> open_errors;  // of each failing open, in call order
 std::size_t open_call = 0;
 
@@ -92,7 +92,8 @@ os_error write_failing_marked(native_handle handle, const void* bytes, std::size
 }
 
 os_error read_failing_later(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
-  if (standard_stream(handle) || calls_before_fault-- > 0) return system_platform().read(handle, bytes, count, done);
+  if (standard_stream(handle) || calls_before_fault-- > 0)
+    return system_platform().read(handle, bytes, count, done);
   return os_error::other;
 }
 
@@ -119,7 +120,8 @@ TEST(OpenFaults, EachErrorClassHasItsNumber) {
   };
   const row rows[] = {
       {{os_error::access_denied, os_error::access_denied, os_error::access_denied}, 6414},
-      {{os_error::access_denied, os_error::access_denied, os_error::other}, 6415},  // the last attempt decides
+      {{os_error::access_denied, os_error::access_denied, os_error::other},
+       6415},  // the last attempt decides
       {{os_error::not_found, os_error::not_found, os_error::not_found}, 6416},
       {{os_error::too_many_files, os_error::too_many_files, os_error::too_many_files}, 6417},
       {{os_error::invalid_name, os_error::invalid_name, os_error::invalid_name}, 6412},

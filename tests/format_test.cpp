@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "condition.h"
 #include "format.h"
 #include "record_output.h"
-#include "condition.h"
 
 namespace {
 
@@ -117,8 +117,10 @@ TEST(Format, RunsAgainstItems) {
     int number = 0;
     try {
       for (const item& i : c.items) {
-        if (auto* n = std::get_if<std::int32_t>(&i)) runner.integer(out, *n);
-        else runner.other_item(out);
+        if (auto* n = std::get_if<std::int32_t>(&i))
+          runner.integer(out, *n);
+        else
+          runner.other_item(out);
       }
       runner.finish(out);
     } catch (const listio::detail::raised_condition& r) {

@@ -168,7 +168,8 @@ TEST(FormattedWrite, FaultAfterALiteralLeavesOnlyTheEndedRecords) {
 // when the buffer fills and at the end of the run, never per record.
 TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
   result r = run_body({}, [] {
-    listio::detail::platform().write = [](int handle, const void* bytes, std::size_t count, std::size_t* done) {
+    listio::detail::platform().write = [](int handle, const void* bytes, std::size_t count,
+                                          std::size_t* done) {
       if (handle > 2) report("event", "write " + std::to_string(count));
       return listio::detail::system_platform().write(handle, bytes, count, done);
     };

@@ -58,10 +58,14 @@ records lay_out(const std::vector<item>& list) {
   list_layout layout;
   layout.start();
   for (const item& i : list) {
-    if (auto* n = std::get_if<std::int32_t>(&i)) layout.integer(output, *n);
-    else if (auto* r = std::get_if<float>(&i)) layout.real(output, *r);
-    else if (auto* t = std::get_if<std::string>(&i)) layout.text(output, *t);
-    else layout.text(output, "");  // a negative length counts as none
+    if (auto* n = std::get_if<std::int32_t>(&i))
+      layout.integer(output, *n);
+    else if (auto* r = std::get_if<float>(&i))
+      layout.real(output, *r);
+    else if (auto* t = std::get_if<std::string>(&i))
+      layout.text(output, *t);
+    else
+      layout.text(output, "");  // a negative length counts as none
   }
   layout.finish(output);
   return out;
@@ -406,7 +410,8 @@ TEST(ListStatement, ItemsArePlacedAtTheirCalls) {
 // A record the console cannot take ends the run in the middle of the
 // statement: the records before it have been shown, the ones after it never
 // are, and the end of the run still ends the open line.
-listio::detail::os_error refuse_records_with_z(int handle, const void* bytes, std::size_t count, std::size_t* done) {
+listio::detail::os_error refuse_records_with_z(int handle, const void* bytes, std::size_t count,
+                                               std::size_t* done) {
   if (handle == 1 && std::memchr(bytes, 'Z', count) != nullptr) return listio::detail::os_error::no_space;
   return listio::detail::system_platform().write(handle, bytes, count, done);
 }

@@ -25,8 +25,10 @@ std::string general(int number, const std::string& message) {
   return "\r\nrun-time error F" + std::to_string(number) + "\r\n- " + message + "\r\n";
 }
 
-std::string unit_report(int number, const std::string& kind, const std::string& unit, const std::string& message) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": " + kind + "(" + unit + ")\r\n- " + message + "\r\n";
+std::string unit_report(int number, const std::string& kind, const std::string& unit,
+                        const std::string& message) {
+  return "\r\nrun-time error F" + std::to_string(number) + ": " + kind + "(" + unit + ")\r\n- " + message +
+         "\r\n";
 }
 
 TEST(Misuse, EachEndsInItsReport) {

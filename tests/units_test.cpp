@@ -520,8 +520,10 @@ TEST(Statements, BadUnitsAreReported) {
       {"rewind out of range", [] { listio::rewind_unit(32768); }, unit_report(6314, "REWIND", "")},
       {"read never connected", [&] { listio::read(40, 0, item); }, unit_report(6419, "READ", "")},
       // A designator names the console only for the statement it is made for.
-      {"rewind console input", [] { listio::rewind_unit(default_input_unit); }, unit_report(6314, "REWIND", "")},
-      {"rewind console output", [] { listio::rewind_unit(default_output_unit); }, unit_report(6314, "REWIND", "")},
+      {"rewind console input", [] { listio::rewind_unit(default_input_unit); },
+       unit_report(6314, "REWIND", "")},
+      {"rewind console output", [] { listio::rewind_unit(default_output_unit); },
+       unit_report(6314, "REWIND", "")},
       {"rewind unit 6", [] { listio::rewind_unit(6); }, unit_report(6403, "REWIND", "CON")},
       {"rewind unit 0", [] { listio::rewind_unit(0); }, unit_report(6403, "REWIND", "CON")},
   };

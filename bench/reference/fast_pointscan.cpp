@@ -16,7 +16,8 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-void report(const char* text, std::size_t at, bool any, const std::vector<float>& x, const std::vector<float>& y) {
+void report(const char* text, std::size_t at, bool any, const std::vector<float>& x,
+            const std::vector<float>& y) {
   char* p = put_text(out.at(), text);
   if (any) {
     p = put_real(p, x[at], 15);

@@ -45,14 +45,17 @@ int main() {
   records.reserve(primes.size() * 6);
   for (std::int32_t prime : primes) {
     char field[8];
-    if (prime > 9999 || prime < -999) std::memcpy(field, "****", 4);
-    else put_integer(field, prime, 4);
+    if (prime > 9999 || prime < -999)
+      std::memcpy(field, "****", 4);
+    else
+      put_integer(field, prime, 4);
     records.append(field, 4).append("\r\n");
     out.advance(end_line(put_integer(out.at(), prime, 11)));
   }
   if (!primes.empty()) {
     int file = ::open("prost.dat", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (file < 0 || ::write(file, records.data(), records.size()) != static_cast<ssize_t>(records.size())) return 1;
+    if (file < 0 || ::write(file, records.data(), records.size()) != static_cast<ssize_t>(records.size()))
+      return 1;
     ::close(file);
   }
   out.finish();

@@ -23,8 +23,10 @@ inline int count_records(FILE* in) {
 // as the console text, with the exact digits of printf.
 inline void put_real(float value, int width) {
   double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude >= 1.0 && magnitude < 1e7) std::printf("%*.6f", width, static_cast<double>(value));
-  else std::printf("%*.6E", width, static_cast<double>(value));
+  if (magnitude >= 1.0 && magnitude < 1e7)
+    std::printf("%*.6f", width, static_cast<double>(value));
+  else
+    std::printf("%*.6E", width, static_cast<double>(value));
 }
 
 }  // namespace stdio_io

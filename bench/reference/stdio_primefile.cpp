@@ -28,8 +28,10 @@ int main() {
 
   FILE* out = count > 0 ? std::fopen("prost.dat", "wb") : nullptr;
   for (int k = 0; k < count; ++k) {
-    if (primes[k] > 9999 || primes[k] < -999) std::fprintf(out, "****\r\n");
-    else std::fprintf(out, "%4d\r\n", primes[k]);
+    if (primes[k] > 9999 || primes[k] < -999)
+      std::fprintf(out, "****\r\n");
+    else
+      std::fprintf(out, "%4d\r\n", primes[k]);
     std::printf("%11d\r\n", primes[k]);
   }
   if (out) std::fclose(out);

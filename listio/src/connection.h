@@ -45,16 +45,16 @@ struct connection {
 
   file_offset offset = 0;  // of the handle in the file
   file_identity identity{};
-  bool is_file = false;          // has a file identity
-  bool read_only = false;        // opened for reading only: writing is refused
-  bool keeps_end_mark = false;   // a file keeps its end-of-file mark until rewind
-  bool reads_terminal = false;   // console whose standard input is a terminal
-  bool shared_console = false;   // reads and writes; a read first ends the open console line
-  bool writing = false;          // the last statement was a write
-  bool end_of_file = false;      // a read met the end of the file
-  bool last_byte_was_lf = true;  // the data delivered so far end with a record end
-  bool supplied_lf = false;      // the buffer holds the LF that ends a last unterminated record
-  bool created = false;          // the file did not exist: this run created it
+  bool is_file = false;            // has a file identity
+  bool read_only = false;          // opened for reading only: writing is refused
+  bool keeps_end_mark = false;     // a file keeps its end-of-file mark until rewind
+  bool reads_terminal = false;     // console whose standard input is a terminal
+  bool shared_console = false;     // reads and writes; a read first ends the open console line
+  bool writing = false;            // the last statement was a write
+  bool end_of_file = false;        // a read met the end of the file
+  bool last_byte_was_lf = true;    // the data delivered so far end with a record end
+  bool supplied_lf = false;        // the buffer holds the LF that ends a last unterminated record
+  bool created = false;            // the file did not exist: this run created it
   std::uint64_t records_read = 0;  // records consumed so far, for diagnostics
 };
 

@@ -146,6 +146,8 @@ connection& console_output_connection() {
   return console.shared ? console.input : console.output_connection;
 }
 
-void make_console_connection(connection& unit) { set_up_console(unit, the_console().input.reads_terminal, true); }
+void make_console_connection(connection& unit) {
+  set_up_console(unit, the_console().input.reads_terminal, true);
+}
 
 }  // namespace listio::detail

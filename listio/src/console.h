@@ -52,7 +52,7 @@ console_state& the_console();
 // and standard output are both terminals, otherwise one for each.
 void start_console();
 
-connection& console_input();   // read statements on the console
+connection& console_input();              // read statements on the console
 connection& console_output_connection();  // write statements on the console
 
 // A further console connection (a unit connected to the name "CON").

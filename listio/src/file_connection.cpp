@@ -55,8 +55,10 @@ std::size_t refill_file(connection& unit) {
 
 void prepare_file(connection& unit, bool for_read) {
   if (unit.end_of_file) raise(error_code::after_end_of_file);
-  if (for_read) write_out(unit);
-  else if (!unit.writing) start_writing(unit);
+  if (for_read)
+    write_out(unit);
+  else if (!unit.writing)
+    start_writing(unit);
 }
 
 void put_bytes(connection& unit, const char* bytes, std::size_t count) {
@@ -108,8 +110,8 @@ constexpr connection_operations file_operations{refill_file, prepare_file, put_f
 
 }  // namespace
 
-void make_file_connection(connection& unit, native_handle handle, const file_identity& identity,
-                          bool created, bool read_only) {
+void make_file_connection(connection& unit, native_handle handle, const file_identity& identity, bool created,
+                          bool read_only) {
   unit.operations = &file_operations;
   unit.handle = handle;
   unit.identity = identity;

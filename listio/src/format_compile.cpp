@@ -10,7 +10,6 @@
 namespace listio::detail {
 namespace {
 
-
 constexpr int end_of_text = -1;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }

@@ -22,7 +22,8 @@ void put_integer(record_output& out, std::int32_t value, std::int32_t width, std
     digits[sizeof digits - 1 - count++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
     magnitude /= 10;
   }
-  std::size_t zeros = static_cast<std::size_t>(min_digits) > count ? static_cast<std::size_t>(min_digits) - count : 0;
+  std::size_t zeros =
+      static_cast<std::size_t>(min_digits) > count ? static_cast<std::size_t>(min_digits) - count : 0;
   std::size_t length = zeros + count + (value < 0 ? 1u : 0u);
   auto columns = static_cast<std::size_t>(width);
   if (length > columns) {

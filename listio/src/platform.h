@@ -30,9 +30,9 @@ enum class os_error : std::uint8_t {
   too_many_files,  // the process or the system has no handle left
   invalid_name,    // a name the system refuses, or one too long
   no_memory,
-  no_space,        // device full, quota or file size limit reached
-  broken_pipe,     // the reader of a pipe has gone
-  other,           // a directory as the name, an I/O fault, and the rest
+  no_space,     // device full, quota or file size limit reached
+  broken_pipe,  // the reader of a pipe has gone
+  other,        // a directory as the name, an I/O fault, and the rest
 };
 
 enum class open_access : std::uint8_t { read_write, read_only, write_only };
@@ -49,8 +49,8 @@ struct file_identity {
   std::uint64_t volume = 0;  // device, or the volume serial number
   std::uint64_t index = 0;   // inode, or the file index
   file_offset size = 0;
-  bool seekable = true;      // false for a pipe or a FIFO
-  bool regular = true;       // a file on disk, which a write can cut (not a device)
+  bool seekable = true;  // false for a pipe or a FIFO
+  bool regular = true;   // a file on disk, which a write can cut (not a device)
 };
 
 inline bool same_file(const file_identity& a, const file_identity& b) {

@@ -22,14 +22,21 @@ os_error from_errno(int error) {
   switch (error) {
     case 0: return os_error::none;
     case EINTR: return os_error::interrupted;
-    case EACCES: case EPERM: case EROFS: case ETXTBSY: return os_error::access_denied;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return os_error::access_denied;
     case EAGAIN: return os_error::locked;
-    case ENOENT: case ENOTDIR: return os_error::not_found;
+    case ENOENT:
+    case ENOTDIR: return os_error::not_found;
     case EEXIST: return os_error::exists;
-    case EMFILE: case ENFILE: return os_error::too_many_files;
-    case EINVAL: case ENAMETOOLONG: return os_error::invalid_name;
+    case EMFILE:
+    case ENFILE: return os_error::too_many_files;
+    case EINVAL:
+    case ENAMETOOLONG: return os_error::invalid_name;
     case ENOMEM: return os_error::no_memory;
-    case ENOSPC: case EFBIG:
+    case ENOSPC:
+    case EFBIG:
 #ifdef EDQUOT
     case EDQUOT:
 #endif

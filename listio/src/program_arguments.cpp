@@ -49,8 +49,8 @@ int run(int argc, char** argv, const std::function<int()>& body, const program_i
   } else {
     // An option the program does not know, or an operand, which no program takes.
     bool is_option = first.size() > 1 && first[0] == '-';
-    say(detail::standard_error, {program.name, is_option ? ": unrecognized option '" : ": extra operand '", first,
-                         "'\n", program.usage});
+    say(detail::standard_error, {program.name, is_option ? ": unrecognized option '" : ": extra operand '",
+                                 first, "'\n", program.usage});
   }
   return status_bad_argument;
 }

@@ -17,7 +17,8 @@ scanner_state& scanner() { return run().scanner; }
 constexpr auto ordinary = [] {
   std::array<bool, 256> table{};
   table.fill(true);
-  for (char c : {'\r', '\n', ' ', '\t', ',', '/', '*', '\'', '"', '('}) table[static_cast<unsigned char>(c)] = false;
+  for (char c : {'\r', '\n', ' ', '\t', ',', '/', '*', '\'', '"', '('})
+    table[static_cast<unsigned char>(c)] = false;
   return table;
 }();
 
@@ -237,7 +238,8 @@ bool next_value() {
 // A value longer than the scanner takes is refused with the error its text
 // gives so far, or as out of range for an integer and as no real number.
 template <class Item>
-int read_item(Item* item, conversion_result (*convert)(const char*, const char*, Item&), error_code too_long) {
+int read_item(Item* item, conversion_result (*convert)(const char*, const char*, Item&),
+              error_code too_long) {
   return statement_call([&] {
     if (!item) raise(error_code::invalid_file_name);
     if (!next_value()) return;
@@ -262,7 +264,9 @@ int begin_read(std::int32_t unit, int catch_flags) {
   return begin_statement(statement_kind::read, unit, catch_flags);
 }
 
-int read_integer(std::int32_t* item) { return read_item(item, convert_integer, error_code::integer_out_of_range); }
+int read_integer(std::int32_t* item) {
+  return read_item(item, convert_integer, error_code::integer_out_of_range);
+}
 
 int read_real(float* item) { return read_item(item, convert_real, error_code::real_bad_text); }
 

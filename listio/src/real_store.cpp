@@ -14,7 +14,7 @@ float store_real(double result) {
   auto bits = std::bit_cast<std::uint64_t>(result);
   if ((bits & double_exponent) == double_exponent)
     detail::report_math_fault((bits & double_fraction) != 0 ? detail::error_code::math_invalid
-                                                             : detail::error_code::math_overflow);
+                                                            : detail::error_code::math_overflow);
   auto stored = static_cast<float>(result);
   if ((std::bit_cast<std::uint32_t>(stored) & float_exponent) == float_exponent)
     detail::report_math_fault(detail::error_code::math_overflow);

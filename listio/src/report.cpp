@@ -20,7 +20,9 @@ std::string_view context_text(statement_kind kind) {
   return "\r\n- ";
 }
 
-bool names_unit(statement_kind kind) { return kind != statement_kind::math && kind != statement_kind::general; }
+bool names_unit(statement_kind kind) {
+  return kind != statement_kind::math && kind != statement_kind::general;
+}
 
 // A fixed buffer that drops what does not fit (no report comes near it).
 class report_text {
@@ -34,7 +36,8 @@ class report_text {
   void add_number(std::int32_t number) {
     char digits[12];
     std::size_t count = 0;
-    std::uint32_t magnitude = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+    std::uint32_t magnitude =
+        number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
     do {
       digits[sizeof digits - 1 - count++] = static_cast<char>('0' + magnitude % 10);
       magnitude /= 10;
@@ -65,7 +68,8 @@ void write_report(std::int32_t number, statement_kind kind, std::string_view uni
   }
   report.add(message);
   report.add("\r\n");
-  write_fully(standard_error, report.data(), report.size());  // with standard error gone, nothing can carry it
+  write_fully(standard_error, report.data(),
+              report.size());  // with standard error gone, nothing can carry it
 }
 
 }  // namespace listio::detail

@@ -31,9 +31,9 @@ struct unit_slot {
 struct statement_state {
   statement_kind kind = statement_kind::general;
   std::int32_t unit = 0;
-  int catch_flags = 0;           // only a read statement catches
-  int status = 0;                // once nonzero, every further call returns it
-  connection* link = nullptr;    // set when the statement is set up
+  int catch_flags = 0;         // only a read statement catches
+  int status = 0;              // once nonzero, every further call returns it
+  connection* link = nullptr;  // set when the statement is set up
   char opening[max_name_length + 1] = {};
   std::size_t opening_length = 0;
 };

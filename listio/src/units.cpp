@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "condition.h"
 #include "console.h"
 #include "file_connection.h"
 #include "os_errors.h"
-#include "condition.h"
 #include "run_state.h"
 
 namespace listio::detail {
@@ -76,7 +76,8 @@ void resolve_blank_name(std::int32_t unit) {
   if (r.next_argument < r.argument_count) set_opening(trimmed(r.arguments[r.next_argument++]));
   if (opening().empty()) r.console.output.end_line();  // the prompt starts on a line of its own
   while (opening().empty()) {
-    std::string prompt = "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
+    std::string prompt =
+        "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
     r.console.output.write_raw(prompt.data(), prompt.size());
     set_opening(trimmed(read_name_line()));
   }
@@ -92,7 +93,8 @@ struct opened_file {
 // missing file is created.
 opened_file open_file(const std::string& path) {
   opened_file file;
-  os_error error = platform().open(path.c_str(), open_access::read_write, open_creation::existing, &file.handle);
+  os_error error =
+      platform().open(path.c_str(), open_access::read_write, open_creation::existing, &file.handle);
   if (error == os_error::not_found) {
     error = platform().open(path.c_str(), open_access::read_write, open_creation::create_new, &file.handle);
     file.created = error == os_error::none;
@@ -198,8 +200,10 @@ void open_named(std::int32_t unit, const char* name, std::int32_t length) {
   unit_slot* own = find_slot(unit);
   if (!own && !free_slot()) raise(error_code::too_many_units);
   auto link = std::make_unique<connection>();
-  if (names_console(opening())) make_console_connection(*link);
-  else if (!connect_file(unit, *link)) return;
+  if (names_console(opening()))
+    make_console_connection(*link);
+  else if (!connect_file(unit, *link))
+    return;
   if (own) close_replaced(*own);
   install(unit, std::move(link));
 }

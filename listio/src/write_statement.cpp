@@ -59,32 +59,40 @@ int write_text(const char* text, std::int32_t length) {
     if (!text && length > 0) raise(error_code::invalid_file_name);
     record_output& out = start_items();
     std::string_view characters(text ? text : "", length > 0 ? static_cast<std::size_t>(length) : 0);
-    if (writer().formatted) writer().runner.other_item(out);
-    else writer().layout.text(out, characters);
+    if (writer().formatted)
+      writer().runner.other_item(out);
+    else
+      writer().layout.text(out, characters);
   });
 }
 
 int write_integer(std::int32_t value) {
   return statement_call([&] {
     record_output& out = start_items();
-    if (writer().formatted) writer().runner.integer(out, value);
-    else writer().layout.integer(out, value);
+    if (writer().formatted)
+      writer().runner.integer(out, value);
+    else
+      writer().layout.integer(out, value);
   });
 }
 
 int write_real(float value) {
   return statement_call([&] {
     record_output& out = start_items();
-    if (writer().formatted) writer().runner.other_item(out);
-    else writer().layout.real(out, value);
+    if (writer().formatted)
+      writer().runner.other_item(out);
+    else
+      writer().layout.real(out, value);
   });
 }
 
 int end_write() {
   statement_call([] {
     record_output& out = start_items();
-    if (writer().formatted) writer().runner.finish(out);
-    else writer().layout.finish(out);
+    if (writer().formatted)
+      writer().runner.finish(out);
+    else
+      writer().layout.finish(out);
   });
   return finish_statement();
 }

@@ -13,149 +13,146 @@ namespace reference {
 
 // All decimal digits of a finite nonzero |value|: value = 0.d1d2... x 10^exponent.
 struct Digits {
-    char digit[128];
-    int count;
-    int exponent;
+  char digit[128];
+  int count;
+  int exponent;
 };
 
 // value = mantissa * 2^binary_exponent, mantissa in 1..2^24-1.
-inline Digits exact_digits(std::uint32_t mantissa, int binary_exponent)
-{
-    constexpr std::uint64_t base = 1'000'000'000;
-    std::uint32_t limb[16] = {mantissa};  // least significant first
-    int used = 1;
-    auto multiply = [&](std::uint64_t factor) {
-        std::uint64_t carry = 0;
-        for (int i = 0; i < used; ++i) {
-            const std::uint64_t product = limb[i] * factor + carry;
-            limb[i] = static_cast<std::uint32_t>(product % base);
-            carry = product / base;
-        }
-        while (carry != 0) {
-            limb[used++] = static_cast<std::uint32_t>(carry % base);
-            carry /= base;
-        }
-    };
+inline Digits exact_digits(std::uint32_t mantissa, int binary_exponent) {
+  constexpr std::uint64_t base = 1'000'000'000;
+  std::uint32_t limb[16] = {mantissa};  // least significant first
+  int used = 1;
+  auto multiply = [&](std::uint64_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < used; ++i) {
+      const std::uint64_t product = limb[i] * factor + carry;
+      limb[i] = static_cast<std::uint32_t>(product % base);
+      carry = product / base;
+    }
+    while (carry != 0) {
+      limb[used++] = static_cast<std::uint32_t>(carry % base);
+      carry /= base;
+    }
+  };
 
-    // mantissa * 2^-k = mantissa * 5^k / 10^k: k digits lie after the point.
-    int fraction_digits = 0;
-    if (binary_exponent >= 0) {
-        for (int left = binary_exponent; left > 0; left -= 16) {
-            multiply(std::uint64_t{1} << (left < 16 ? left : 16));
-        }
-    } else {
-        fraction_digits = -binary_exponent;
-        for (int left = fraction_digits; left > 0; left -= 13) {
-            std::uint64_t factor = 1;
-            for (int i = 0; i < (left < 13 ? left : 13); ++i) {
-                factor *= 5;
-            }
-            multiply(factor);
-        }
+  // mantissa * 2^-k = mantissa * 5^k / 10^k: k digits lie after the point.
+  int fraction_digits = 0;
+  if (binary_exponent >= 0) {
+    for (int left = binary_exponent; left > 0; left -= 16) {
+      multiply(std::uint64_t{1} << (left < 16 ? left : 16));
     }
+  } else {
+    fraction_digits = -binary_exponent;
+    for (int left = fraction_digits; left > 0; left -= 13) {
+      std::uint64_t factor = 1;
+      for (int i = 0; i < (left < 13 ? left : 13); ++i) {
+        factor *= 5;
+      }
+      multiply(factor);
+    }
+  }
 
-    Digits result{};
-    char* out = result.digit;
-    std::uint32_t top = limb[used - 1];
-    char reversed[10];
-    int n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + top % 10);
-        top /= 10;
-    } while (top != 0);
-    while (n > 0) {
-        *out++ = reversed[--n];
+  Digits result{};
+  char* out = result.digit;
+  std::uint32_t top = limb[used - 1];
+  char reversed[10];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + top % 10);
+    top /= 10;
+  } while (top != 0);
+  while (n > 0) {
+    *out++ = reversed[--n];
+  }
+  for (int i = used - 2; i >= 0; --i) {
+    std::uint32_t part = limb[i];
+    for (int j = 8; j >= 0; --j) {
+      out[j] = static_cast<char>('0' + part % 10);
+      part /= 10;
     }
-    for (int i = used - 2; i >= 0; --i) {
-        std::uint32_t part = limb[i];
-        for (int j = 8; j >= 0; --j) {
-            out[j] = static_cast<char>('0' + part % 10);
-            part /= 10;
-        }
-        out += 9;
-    }
-    result.count = static_cast<int>(out - result.digit);
-    result.exponent = result.count - fraction_digits;
-    return result;
+    out += 9;
+  }
+  result.count = static_cast<int>(out - result.digit);
+  result.exponent = result.count - fraction_digits;
+  return result;
 }
 
 // Keep `keep` digits, adding one to the last kept digit when the next one is
 // 5 or more; then drop trailing zeros.
-inline void round_half_up(Digits& d, int keep)
-{
-    if (d.count > keep) {
-        const bool up = d.digit[keep] >= '5';
-        d.count = keep;
-        if (up) {
-            int i = keep - 1;
-            while (i >= 0 && d.digit[i] == '9') {
-                d.digit[i] = '0';
-                --i;
-            }
-            if (i < 0) {
-                d.digit[0] = '1';
-                d.count = 1;
-                ++d.exponent;
-            } else {
-                ++d.digit[i];
-            }
-        }
+inline void round_half_up(Digits& d, int keep) {
+  if (d.count > keep) {
+    const bool up = d.digit[keep] >= '5';
+    d.count = keep;
+    if (up) {
+      int i = keep - 1;
+      while (i >= 0 && d.digit[i] == '9') {
+        d.digit[i] = '0';
+        --i;
+      }
+      if (i < 0) {
+        d.digit[0] = '1';
+        d.count = 1;
+        ++d.exponent;
+      } else {
+        ++d.digit[i];
+      }
     }
-    while (d.count > 1 && d.digit[d.count - 1] == '0') {
-        --d.count;
-    }
+  }
+  while (d.count > 1 && d.digit[d.count - 1] == '0') {
+    --d.count;
+  }
 }
 
 // The text of a finite value.
-inline std::string real_text(float value)
-{
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const bool negative = (bits >> 31) != 0;
-    const int biased = static_cast<int>((bits >> 23) & 0xFF);
-    const std::uint32_t fraction = bits & 0x7FFFFF;
-    if (biased == 0 && fraction == 0) {
-        return "0.000000E+00";
-    }
-    const std::uint32_t mantissa = biased == 0 ? fraction : fraction + (1U << 23);
-    const int binary_exponent = biased == 0 ? -149 : biased - 150;
+inline std::string real_text(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const int biased = static_cast<int>((bits >> 23) & 0xFF);
+  const std::uint32_t fraction = bits & 0x7FFFFF;
+  if (biased == 0 && fraction == 0) {
+    return "0.000000E+00";
+  }
+  const std::uint32_t mantissa = biased == 0 ? fraction : fraction + (1U << 23);
+  const int binary_exponent = biased == 0 ? -149 : biased - 150;
 
-    Digits d = exact_digits(mantissa, binary_exponent);
-    round_half_up(d, 17);
-    const bool fixed = d.exponent >= 1 && d.exponent <= 7;
-    round_half_up(d, 7);
-    auto digit_at = [&](int i) { return i < d.count ? d.digit[i] : '0'; };
+  Digits d = exact_digits(mantissa, binary_exponent);
+  round_half_up(d, 17);
+  const bool fixed = d.exponent >= 1 && d.exponent <= 7;
+  round_half_up(d, 7);
+  auto digit_at = [&](int i) { return i < d.count ? d.digit[i] : '0'; };
 
-    std::string text;
-    if (negative) {
-        text += '-';
+  std::string text;
+  if (negative) {
+    text += '-';
+  }
+  if (fixed) {
+    for (int i = 0; i < d.exponent; ++i) {
+      text += digit_at(i);
     }
-    if (fixed) {
-        for (int i = 0; i < d.exponent; ++i) {
-            text += digit_at(i);
-        }
-        text += '.';
-        for (int i = d.exponent; i < d.exponent + 6; ++i) {
-            text += digit_at(i);
-        }
-    } else {
-        text += digit_at(0);
-        text += '.';
-        for (int i = 1; i <= 6; ++i) {
-            text += digit_at(i);
-        }
-        text += 'E';
-        int shown = d.exponent - 1;
-        text += shown < 0 ? '-' : '+';
-        if (shown < 0) {
-            shown = -shown;
-        }
-        const std::string number = std::to_string(shown);
-        if (number.size() < 2) {
-            text += '0';
-        }
-        text += number;
+    text += '.';
+    for (int i = d.exponent; i < d.exponent + 6; ++i) {
+      text += digit_at(i);
     }
-    return text;
+  } else {
+    text += digit_at(0);
+    text += '.';
+    for (int i = 1; i <= 6; ++i) {
+      text += digit_at(i);
+    }
+    text += 'E';
+    int shown = d.exponent - 1;
+    text += shown < 0 ? '-' : '+';
+    if (shown < 0) {
+      shown = -shown;
+    }
+    const std::string number = std::to_string(shown);
+    if (number.size() < 2) {
+      text += '0';
+    }
+    text += number;
+  }
+  return text;
 }
 
 }  // namespace reference
