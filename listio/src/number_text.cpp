@@ -34,16 +34,18 @@ namespace {
 
 constexpr std::array<char, 200> make_digit_pairs() {
   std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + static_cast<int>(i / 10));
+    pairs[2 * i + 1] = static_cast<char>('0' + static_cast<int>(i % 10));
   }
   return pairs;
 }
 
 constexpr std::array<char, 200> digit_pairs = make_digit_pairs();
 
-inline void write_pair(char* out, unsigned value) { std::memcpy(out, &digit_pairs[2 * value], 2); }
+inline void write_pair(char* out, unsigned value) {
+  std::memcpy(out, &digit_pairs[2 * std::size_t{value}], 2);
+}
 
 // 5^p for 0 <= p <= 62 as three 64-bit words, least significant first.
 // 5^62 < 2^144, and 62 is the largest scale the smallest subnormal needs.
