@@ -15,8 +15,7 @@ void give_buffer(connection& unit, std::size_t capacity) {
 
 int refill_and_take(connection& unit) {
   std::size_t n = unit.operations->refill(unit);
-  if (n > 0) {
-    unit.supplied_lf = false;
+  if (n > 0) {  // a refill after a supplied LF gives nothing: the flag is already clear
     unit.rpos = unit.buffer.get();
     unit.rend = unit.rpos + n;
     *unit.rend = '\n';
