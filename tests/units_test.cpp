@@ -557,20 +557,24 @@ TEST(Records, StatementWithoutItemsSkipsOneRecord) {
     SCOPED_TRACE(c.where);
     options o;
     o.input = c.input;
-    o.input_bytes = "1 2\r\n3\r\n";
+    // The first statement's value ends at its record end; the empty
+    // statement after it still skips a record of its own.
+    o.input_bytes = "0\r\n1 2\r\n3\r\n";
     o.files["ulaz.dat"] = o.input_bytes;
     o.timeout_ms = 5000;
     result r = run_body(o, [&] {
       listio::open(10, "ulaz.dat");
+      std::int32_t value = -1;
+      listio::read(c.unit, 0, value);
+      report("value", value);
       listio::begin_read(c.unit, 0);
       listio::end_read();
-      std::int32_t value = 0;
       listio::read(c.unit, 0, value);
       report("value", value);
       return 0;
     });
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(r.value("value"), 3);
+    EXPECT_EQ(r.values("value"), (std::vector<std::string>{"0", "3"}));
   }
 }
 
