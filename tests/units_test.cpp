@@ -593,12 +593,20 @@ TEST(Console, UnitsZeroFiveAndSixLeadToTheConsoleUntilConnected) {
     listio::write(8, "osam");
     listio::open(6, "sest.dat");
     listio::write(6, "u datoteci");
+    listio::write(0, "opet nula");  // right after a file statement: still the console
+    // Names that only resemble the device name are files.
+    const char* files[] = {"ab", "co", "cab.dat", "xon", "conx", "cox.dat"};
+    for (int k = 0; k < 6; ++k) {
+      listio::open(20 + k, files[k]);
+      listio::write(20 + k, "fajl");
+    }
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\nosam\r\n") << show(r.out);
-  EXPECT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\nosam\r\nopet nula\r\n") << show(r.out);
+  EXPECT_EQ(r.files.size(), 7u);
   EXPECT_EQ(r.files["sest.dat"], " u datoteci\r\n");
+  for (const char* name : {"ab", "co", "cab.dat", "xon", "conx", "cox.dat"}) EXPECT_EQ(r.files[name], " fajl\r\n") << name;
 }
 
 TEST(Console, SameBytesOnPipeFileAndTerminal) {
