@@ -71,6 +71,21 @@ TEST(Diagnostics, NameTheRecordAndTheText) {
   }
 }
 
+// The data pass of pritisak, after its rewind, counts records afresh: a
+// counted radix-form integer is no real.
+TEST(Diagnostics, RecordsCountFromTheRewind) {
+  setenv("LISTIO_DIAGNOSTICS", "1", 1);
+  options o;
+  o.files = {{"ro.dat", "16#FF\n"}, {"h.dat", "1\n"}};
+  result r = harness::run_program(o, PRITISAK_PATH);
+  unsetenv("LISTIO_DIAGNOSTICS");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err,
+            "\r\nrun-time error F6103: READ(ro.dat)\r\n- invalid real value\r\n"
+            "- at record 1 of ro.dat: \"16#FF\"\r\n")
+      << show(r.err);
+}
+
 TEST(Diagnostics, SwitchedOnByTheProgram) {
   options o;
   o.files["ulaz.dat"] = "1.5\n";

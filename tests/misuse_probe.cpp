@@ -24,6 +24,12 @@ int misuse(std::string_view name) {
     listio::array_descriptor array{};
     const listio::array_bounds bounds{INT32_MIN, INT32_MAX};
     listio::allocate_array(array, 1, &bounds, 4);
+  } else if (name == "largest-extent") {
+    // The largest extent a descriptor holds, of elements that take no room.
+    listio::array_descriptor array{};
+    const listio::array_bounds bounds{1, INT32_MAX};
+    listio::allocate_array(array, 1, &bounds, 0);
+    return listio::write(default_output_unit, array.dimension[0].extent);
   } else if (name == "null-text") {
     listio::begin_write(default_output_unit);
     listio::write_text(nullptr, 5);

@@ -72,6 +72,12 @@ TEST(Misuse, AnExceptionFromTheBodyEndsTheRunWithFilesWrittenOut) {
   }
 }
 
+TEST(Misuse, TheLargestExtentIsHeld) {
+  result r = run_probe("largest-extent");
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out, " 2147483647\r\n") << show(r.out);
+}
+
 TEST(Misuse, TheFirstStatementStartsTheRun) {
   result r = run_probe("before-start");
   EXPECT_EQ(r.exit_status, 0) << show(r.err);

@@ -606,7 +606,8 @@ TEST(Console, UnitsZeroFiveAndSixLeadToTheConsoleUntilConnected) {
   EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\nosam\r\nopet nula\r\n") << show(r.out);
   EXPECT_EQ(r.files.size(), 7u);
   EXPECT_EQ(r.files["sest.dat"], " u datoteci\r\n");
-  for (const char* name : {"ab", "co", "cab.dat", "xon", "conx", "cox.dat"}) EXPECT_EQ(r.files[name], " fajl\r\n") << name;
+  for (const char* name : {"ab", "co", "cab.dat", "xon", "conx", "cox.dat"})
+    EXPECT_EQ(r.files[name], " fajl\r\n") << name;
 }
 
 TEST(Console, SameBytesOnPipeFileAndTerminal) {
