@@ -66,4 +66,59 @@ TEST(PartialWrites, EveryByteArrivesOnceInOrder) {
   }
 }
 
+// Every other call is interrupted before it transfers anything; the calls
+// are tried again and nothing is lost or doubled.
+bool interrupt_next = true;
+
+os_error write_interrupted(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
+  interrupt_next = !interrupt_next;
+  if (!interrupt_next) return os_error::interrupted;
+  return system_platform().write(handle, bytes, count, done);
+}
+
+os_error read_interrupted(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
+  interrupt_next = !interrupt_next;
+  if (!interrupt_next) return os_error::interrupted;
+  return system_platform().read(handle, bytes, count, done);
+}
+
+TEST(InterruptedCalls, AreTriedAgain) {
+  options o;
+  o.files["niz.dat"] = "3 4\n5\n";
+  result r = run_body(o, [] {
+    platform().write = write_interrupted;
+    platform().read = read_interrupted;
+    listio::open(10, "niz.dat");
+    std::int32_t a = 0, b = 0, c = 0;
+    listio::read(10, 0, a, b);
+    listio::read(10, 0, c);
+    listio::open(20, "prost.dat");
+    for (std::int32_t k = 1; k <= 400; ++k) listio::write_formatted(20, "('',I4)", k);
+    listio::write(listio::default_output_unit, a, b, c);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(show(r.out),
+            show(std::string(10, ' ') + "3" + std::string(11, ' ') + "4" + std::string(11, ' ') + "5\r\n"));
+  EXPECT_TRUE(r.files["prost.dat"] == prost_records(400));
+}
+
+// A device that takes no byte at all counts as full.
+os_error write_nothing(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
+  if (handle <= 2) return system_platform().write(handle, bytes, count, done);
+  *done = 0;
+  return os_error::none;
+}
+
+TEST(PartialWrites, ADeviceThatTakesNothingIsFull) {
+  result r = run_body({}, [] {
+    platform().write = write_nothing;
+    listio::open(20, "prost.dat");
+    listio::write_formatted(20, "('',I4)", 7);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(show(r.err), show(harness::unit_report(6422, "CLOSE", "prost.dat")));
+}
+
 }  // namespace
