@@ -1,6 +1,9 @@
 // The checked store of computed reals: the same floating-point report
 // whether the hardware traps or cannot (its traps masked, as on most ARM
 // cores), and exact rounding for every result that fits.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -56,6 +59,20 @@ TEST(RealStore, ReportsTheSameWithAndWithoutHardwareTraps) {
       EXPECT_EQ(r.out, "pre\r\n") << show(r.out);
     }
   }
+}
+
+// The trap acts on faults of the hardware only: SIGFPE sent by a process is
+// no floating-point error of the program.
+TEST(RealStore, TheTrapIgnoresASignalFromAProcess) {
+  if (!harness::hardware_traps_available()) GTEST_SKIP() << "no floating-point trap on this machine";
+  result r = run_body({}, [] {
+    ::kill(::getpid(), SIGFPE);
+    listio::write(listio::default_output_unit, "after");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "after\r\n");
 }
 
 TEST(RealStore, RoundsResultsThatFitToNearest) {
