@@ -81,9 +81,16 @@ void list_layout::number(record_output& out, const char* digits, int length, int
 void list_layout::finish(record_output& out) { end_record(out); }
 
 void list_layout::place(record_output& out, const char* characters, std::size_t length) {
-  char* at = out.room(static_cast<std::size_t>(pending_) + length);
-  std::memset(at, ' ', static_cast<std::size_t>(pending_));
-  std::memcpy(at + pending_, characters, length);
+  auto pending = static_cast<std::size_t>(pending_);
+  char* at = nullptr;
+  if (pending <= blank_block) {
+    at = out.room_with_slack(pending + length, blank_block);
+    std::memcpy(at, blanks, blank_block);  // a whole block of blanks, without a call
+  } else {
+    at = out.room(pending + length);
+    std::memset(at, ' ', pending);
+  }
+  std::memcpy(at + pending, characters, length);
   pending_ = 0;
 }
 
