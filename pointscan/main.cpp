@@ -26,14 +26,7 @@ constexpr listio::program_info program{
     "  ulaz.dat  one point per line: x, a whole number, then y, any real\n"
     "            number, separated by blanks, tabs or a comma; counting stops\n"
     "            at the first line whose x is not a whole number\n"
-    "A missing data file is created empty and holds no points.\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
-    "standard error, 2 for a bad argument.\n"};
+    "A missing data file is created empty and holds no points.\n"};
 
 enum class extreme { minimum, maximum };
 

@@ -22,14 +22,7 @@ constexpr listio::program_info program{
     "Uses no data files: it reads and writes no file.\n"
     "An answer that is not an integer, or the end of the input (Ctrl-D at the\n"
     "start of a line, or a line ending in Ctrl-Z, typed as Ctrl-V Ctrl-Z),\n"
-    "ends the run with a report.\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
-    "standard error, 2 for a bad argument.\n"};
+    "ends the run with a report.\n"};
 
 int primeask() {
   std::int32_t count = 0;

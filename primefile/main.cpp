@@ -26,14 +26,7 @@ constexpr listio::program_info program{
     "             aligned in four columns (**** when it does not fit)\n"
     "  nizA.dat   created when missing, never written\n"
     "A missing file is created empty. An empty niz.dat, or one with fewer than\n"
-    "500 values, ends the run with the report F6501 (end of file).\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
-    "standard error, 2 for a bad argument.\n"};
+    "500 values, ends the run with the report F6501 (end of file).\n"};
 
 constexpr std::int32_t list_size = 500;
 

@@ -22,14 +22,7 @@ constexpr listio::program_info program{
     "  ro.dat  densities, one whole number per line\n"
     "  h.dat   heights, one whole number per line\n"
     "Counting stops at the first line that does not begin with a whole number.\n"
-    "A missing data file is created empty and holds no values.\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
-    "standard error, 2 for a bad argument.\n"};
+    "A missing data file is created empty and holds no values.\n"};
 
 constexpr float gravity = 9.81f;
 

@@ -33,7 +33,7 @@ int refill_and_take(connection& unit) {
     return '\n';
   }
   drop_input(unit);
-  if (unit.keeps_end_mark) unit.end_of_file = true;
+  if (unit.is_file) unit.end_of_file = true;  // kept until rewind; the console keeps no mark
   raise(error_code::end_of_file);
 }
 

@@ -45,9 +45,8 @@ struct connection {
 
   file_offset offset = 0;  // of the handle in the file
   file_identity identity{};
-  bool is_file = false;            // has a file identity
+  bool is_file = false;            // has a file identity and keeps its end-of-file mark
   bool read_only = false;          // opened for reading only: writing is refused
-  bool keeps_end_mark = false;     // a file keeps its end-of-file mark until rewind
   bool reads_terminal = false;     // console whose standard input is a terminal
   bool shared_console = false;     // reads and writes; a read first ends the open console line
   bool writing = false;            // the last statement was a write

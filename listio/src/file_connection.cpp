@@ -117,7 +117,6 @@ void make_file_connection(connection& unit, native_handle handle, const file_ide
   unit.identity = identity;
   unit.is_file = true;
   unit.read_only = read_only;
-  unit.keeps_end_mark = true;
   unit.writing = created;
   unit.created = created;
   give_buffer(unit, file_buffer_size);

@@ -34,23 +34,35 @@ constexpr std::string_view licence =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
+// What every program's usage ends with: the options handled here, and the
+// exit status.
+constexpr std::string_view options_and_status =
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 at the normal end, 1 after a run-time error report on\n"
+    "standard error, 2 for a bad argument.\n";
+
 }  // namespace
 
 int run(int argc, char** argv, const std::function<int()>& body, const program_info& program) {
   if (argc <= 1) return run(argc, argv, body);
   std::string_view first = argv[1];
   bool first_is_option = first == "--help" || first == "--version";
-  if (argc == 2 && first == "--help") return say_or_fail({program.usage});
+  if (argc == 2 && first == "--help") return say_or_fail({program.usage, options_and_status});
   if (argc == 2 && first == "--version")
     return say_or_fail({program.name, " (listio) ", LISTIO_VERSION, "\n", licence});
 
   if (first_is_option) {
-    say(detail::standard_error, {program.name, ": ", first, " takes no other argument\n", program.usage});
+    say(detail::standard_error,
+        {program.name, ": ", first, " takes no other argument\n", program.usage, options_and_status});
   } else {
     // An option the program does not know, or an operand, which no program takes.
     bool is_option = first.size() > 1 && first[0] == '-';
     say(detail::standard_error, {program.name, is_option ? ": unrecognized option '" : ": extra operand '",
-                                 first, "'\n", program.usage});
+                                 first, "'\n", program.usage, options_and_status});
   }
   return status_bad_argument;
 }

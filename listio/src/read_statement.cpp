@@ -114,7 +114,7 @@ bool take_run(connection& unit, scanner_state& scan) {
   unsigned char* after = unit.rpos;
   while (ordinary[*after]) ++after;  // the LF at rend ends the run
   unit.rpos = after;
-  if (value_empty(scan) && scan.copied == 0) {  // the usual case: a value starts in the buffer
+  if (value_empty(scan)) {  // the usual case: a value starts in the buffer
     scan.first = reinterpret_cast<const char*>(first);
     scan.last = reinterpret_cast<const char*>(after);
   } else if (!extend_value(scan, first, after)) {

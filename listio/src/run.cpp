@@ -61,8 +61,7 @@ void end_run_at_exit() {
 console_state& the_console() { return the_run.console; }
 
 void report_math_fault(error_code code) {
-  the_run.console.output.flush_quietly();
-  write_report(number_of(code), statement_kind::math, {}, math_message_text(code));
+  report(number_of(code), statement_kind::math, {}, math_message_text(code));
   end_process(1);
 }
 
@@ -116,8 +115,7 @@ void raise_error(int number, statement_kind kind, const char* message) {
     decide(code);  // returns only when the statement catches: its catcher takes over
     throw raised_condition{code};
   }
-  the_run.console.output.flush_quietly();
-  write_report(number, kind, s.link ? std::string_view(s.link->name) : std::string_view(), message);
+  report(number, kind, s.link ? std::string_view(s.link->name) : std::string_view(), message);
   end_process(1);
 }
 

@@ -28,9 +28,8 @@ void ensure_running() {
   if (run().phase == run_phase::not_started) return start_run(0, nullptr);
   // The run has ended (a statement from an exit routine): nothing is
   // connected any more.
-  const statement_state& s = run().statement;
-  write_report(number_of(error_code::unit_not_connected), s.kind, {},
-               message_text(number_of(error_code::unit_not_connected)));
+  std::int32_t number = number_of(error_code::unit_not_connected);
+  report(number, run().statement.kind, {}, message_text(number));
   exit_process(1);
 }
 
@@ -45,7 +44,7 @@ int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
   bool is_read = kind == statement_kind::read;
   std::int32_t designator = is_read ? default_input_unit : default_output_unit;
   if (unit != designator && !unit_in_range(unit)) {
-    if (is_read && catch_flags == -1) return s.status = number_of(error_code::unit_out_of_range);
+    if (is_read && catch_flags == catch_all) return s.status = number_of(error_code::unit_out_of_range);
     return decide(error_code::unit_out_of_range);
   }
   if (is_read) s.catch_flags = catch_flags;
@@ -55,9 +54,8 @@ int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
 int decide(error_code code) {
   statement_state& s = run().statement;
   if (catches(s, code)) return is_end_of_file(code) ? -1 : number_of(code);
-  run().console.output.flush_quietly();  // console output reaches standard output first
   std::int32_t number = number_of(code);
-  write_report(number, s.kind, reported_name(s), message_text(number));
+  report(number, s.kind, reported_name(s), message_text(number));
   if (run().diagnostics) {
     const scanner_state& scan = run().scanner;
     bool reading = s.kind == statement_kind::read;
@@ -95,10 +93,14 @@ int finish_statement() {
   return status;
 }
 
+void report(std::int32_t number, statement_kind kind, std::string_view unit_name, std::string_view message) {
+  run().console.output.flush_quietly();  // console output reaches standard output first
+  write_report(number, kind, unit_name, message);
+}
+
 void report_closing_failure(error_code code, std::string_view unit_name) {
-  run().console.output.flush_quietly();
   std::int32_t number = number_of(code);
-  write_report(number, statement_kind::close, unit_name, message_text(number));
+  report(number, statement_kind::close, unit_name, message_text(number));
   run().closing_failed = true;
 }
 

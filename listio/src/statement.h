@@ -63,6 +63,9 @@ inline connection& set_up_statement() {
 // Ends the statement: nothing is caught afterwards.
 int finish_statement();
 
+// Writes a report on standard error after the console output written so far.
+void report(std::int32_t number, statement_kind kind, std::string_view unit_name, std::string_view message);
+
 // Reports a failure while the run ends (the close kind, naming `unit_name`)
 // and notes it for the exit status.
 void report_closing_failure(error_code code, std::string_view unit_name);

@@ -73,7 +73,7 @@ LISTIO_API int run(int argc, char** argv, const std::function<int()>& body);
 // What a program tells about itself on its command line.
 struct program_info {
   std::string_view name;   // the command, as in "pointscan: extra operand 'x'"
-  std::string_view usage;  // the whole text of --help
+  std::string_view usage;  // what --help shows before the options and the exit status
 };
 
 // The run entry of a program that takes no arguments. Before anything else

@@ -1,0 +1,39 @@
+// Text built in a buffer of fixed size, without allocating, so that a
+// report can be written from the floating-point trap. What does not fit is
+// dropped; no report or hint comes near the size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace listio::detail {
+
+template <std::size_t capacity>
+class fixed_text {
+ public:
+  void add(std::string_view text) {
+    std::size_t n = text.size() < capacity - size_ ? text.size() : capacity - size_;
+    if (n == 0) return;  // an empty view may hold no address at all
+    std::memcpy(bytes_ + size_, text.data(), n);
+    size_ += n;
+  }
+  void add_decimal(std::uint64_t number) {
+    char digits[20];
+    std::size_t count = 0;
+    do {
+      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + static_cast<int>(number % 10));
+      number /= 10;
+    } while (number != 0);
+    add({digits + sizeof digits - count, count});
+  }
+  const char* data() const { return bytes_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char bytes_[capacity];
+  std::size_t size_ = 0;
+};
+
+}  // namespace listio::detail
