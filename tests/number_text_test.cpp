@@ -20,6 +20,7 @@ using listio::detail::decimal_digits;
 using listio::detail::integer_text;
 using listio::detail::integer_text_capacity;
 using listio::detail::layout_real;
+using listio::detail::number_text_block;
 using listio::detail::real_digits;
 using listio::detail::real_text;
 using listio::detail::real_text_capacity;
@@ -34,18 +35,18 @@ std::string real_string(float value) {
   const int length = real_text(value, buffer);
   EXPECT_GT(length, 0);
   EXPECT_LE(length, real_text_capacity);
-  for (int i = real_text_capacity; i < static_cast<int>(sizeof buffer); ++i) {
-    EXPECT_EQ(buffer[i], untouched) << "written past the capacity at " << i;
+  for (int i = number_text_block; i < static_cast<int>(sizeof buffer); ++i) {
+    EXPECT_EQ(buffer[i], untouched) << "written past the scratch block at " << i;
   }
   return std::string(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
 }
 
 std::string integer_string(std::int32_t value) {
-  char buffer[32];
+  char buffer[64];
   std::memset(buffer, untouched, sizeof buffer);
   const int length = integer_text(value, buffer);
   EXPECT_LE(length, integer_text_capacity);
-  EXPECT_EQ(buffer[integer_text_capacity], untouched);
+  EXPECT_EQ(buffer[number_text_block], untouched);
   return std::string(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
 }
 
@@ -82,6 +83,19 @@ TEST(IntegerText, DigitsSignAndExtremes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(integer_string(c.value), c.text) << c.value;
+  }
+}
+
+// Every digit count, at both of its ends and for both signs.
+TEST(IntegerText, EveryDigitCount) {
+  for (std::int64_t power = 1; power <= 1'000'000'000; power *= 10) {
+    for (std::int64_t value : {power, power - 1, power + 1, 2 * power - 1, 9 * power}) {
+      for (std::int64_t signed_value : {value, -value}) {
+        if (signed_value > INT32_MAX) continue;
+        const auto v = static_cast<std::int32_t>(signed_value);
+        ASSERT_EQ(integer_string(v), std::to_string(v));
+      }
+    }
   }
 }
 
@@ -203,7 +217,7 @@ TEST(RealText, AgreesWithReferenceOnAMillionRandomBitPatterns) {
     const int length = real_text(f, buffer);
     ASSERT_GT(length, 0);
     ASSERT_LE(length, real_text_capacity);
-    ASSERT_EQ(buffer[real_text_capacity], untouched);
+    ASSERT_EQ(buffer[number_text_block], untouched);
     const std::string expected = reference::real_text(f);
     if (std::string(buffer, static_cast<std::size_t>(length)) != expected && ++mismatches <= 10) {
       ADD_FAILURE() << std::hexfloat << f << ": " << std::string(buffer, static_cast<std::size_t>(length))

@@ -1,24 +1,8 @@
 #include "list_layout.h"
 
 #include "condition.h"
-#include "number_text.h"
 
 namespace listio::detail {
-namespace {
-
-constexpr int record_columns = 79;
-constexpr int integer_field = 11;
-constexpr int real_field = 15;
-
-// A number's text is built in a block of this size, and its blanks and text
-// are stored as whole blocks: fixed-size copies, without a call.
-constexpr std::size_t number_block = 16;
-constexpr std::size_t blank_block = 32;
-constexpr char blanks[blank_block + 1] = "                                ";
-static_assert(integer_text_capacity <= static_cast<int>(number_block) &&
-              real_text_capacity <= static_cast<int>(number_block));
-
-}  // namespace
 
 void list_layout::start() {
   pending_ = 1;
@@ -26,9 +10,8 @@ void list_layout::start() {
   number_separator_ = false;
 }
 
-void list_layout::text(record_output& out, std::string_view characters) {
-  if (pending_ != 1) pending_ = 0;
-  if (characters.empty()) return;
+// A text that reaches the end of the record is split there.
+void list_layout::split_text(record_output& out, std::string_view characters) {
   for (;;) {
     auto remaining = static_cast<int>(characters.size());
     if (left_ > remaining) {
@@ -36,7 +19,7 @@ void list_layout::text(record_output& out, std::string_view characters) {
       left_ -= remaining;
       break;
     }
-    place(out, characters.data(), static_cast<std::size_t>(left_));  // split at the end of the record
+    place(out, characters.data(), static_cast<std::size_t>(left_));
     characters.remove_prefix(static_cast<std::size_t>(left_));
     end_record(out);
     left_ = record_columns;
@@ -46,61 +29,56 @@ void list_layout::text(record_output& out, std::string_view characters) {
   number_separator_ = false;
 }
 
-void list_layout::integer(record_output& out, std::int32_t value) {
-  char digits[number_block];
-  number(out, digits, integer_text(value, digits), integer_field);
+// A real that starts the next record, or one that is not finite.
+void list_layout::general_real(record_output& out, float value) {
+  char text[number_text_block];
+  number(out, text, real_text(value, text), real_field);
 }
 
-void list_layout::real(record_output& out, float value) {
-  char digits[number_block];
-  number(out, digits, real_text(value, digits), real_field);
+// Places the blanks before a number that fits the record; returns where its
+// text goes.
+char* list_layout::start_field(record_output& out, int field, int length) {
+  const auto blanks = static_cast<std::size_t>(pending_ + field - length);
+  char* at = out.list_end();
+  put_blank_block(at);
+  out.advance(blanks);
+  pending_ = 0;
+  left_ -= field;
+  number_separator_ = true;
+  return at + blanks;
 }
 
+// A number placed by the general path: it may start the next record.
 void list_layout::number(record_output& out, const char* digits, int length, int field) {
   bool after_number = number_separator_;
   if (after_number) ++field;
-  number_separator_ = true;
   if (field >= record_columns) raise(error_code::field_too_wide);
-  pending_ += field - length;
-  if (left_ <= field) {
-    // The next record starts with the number's field. After a number the
-    // separator blank becomes that record's leading blank; after a text
-    // there is none, so the record gets its own: a continued line looks
-    // like a first line, and a number filling its field keeps its first
-    // character out of the console's line control.
-    int kept = pending_ + (after_number ? 0 : 1);
-    pending_ = 0;
-    end_record(out);
-    left_ = record_columns;
-    pending_ = kept;
+  if (left_ > field) {
+    std::memcpy(start_field(out, field, length), digits, static_cast<std::size_t>(length));
+    out.advance(static_cast<std::size_t>(length));
+    return;
   }
-  place_number(out, digits, static_cast<std::size_t>(length));
-  left_ -= field;
+  // The next record starts with the number's field. After a number the
+  // separator blank becomes that record's leading blank; after a text
+  // there is none, so the record gets its own: a continued line looks
+  // like a first line, and a number filling its field keeps its first
+  // character out of the console's line control.
+  int kept = pending_ + field - length + (after_number ? 0 : 1);
+  pending_ = 0;
+  end_record(out);
+  pending_ = kept;
+  place(out, digits, static_cast<std::size_t>(length));
+  left_ = record_columns - field;
+  number_separator_ = true;
 }
 
 void list_layout::finish(record_output& out) { end_record(out); }
 
 void list_layout::place(record_output& out, const char* characters, std::size_t length) {
   auto pending = static_cast<std::size_t>(pending_);
-  char* at = nullptr;
-  if (pending <= blank_block) {
-    at = out.room_with_slack(pending + length, blank_block);
-    std::memcpy(at, blanks, blank_block);  // a whole block of blanks, without a call
-  } else {
-    at = out.room(pending + length);
-    std::memset(at, ' ', pending);
-  }
+  char* at = out.room(pending + length);
+  std::memset(at, ' ', pending);
   std::memcpy(at + pending, characters, length);
-  pending_ = 0;
-}
-
-// `digits` holds a whole number block.
-void list_layout::place_number(record_output& out, const char* digits, std::size_t length) {
-  auto pending = static_cast<std::size_t>(pending_);
-  if (pending > blank_block) return place(out, digits, length);
-  char* at = out.room_with_slack(pending + length, blank_block + number_block);
-  std::memcpy(at, blanks, blank_block);
-  std::memcpy(at + pending, digits, number_block);
   pending_ = 0;
 }
 

@@ -1,9 +1,16 @@
 // Layout of a list-directed write statement into records, item by item.
+//
+// An item that fits the record is placed inline, straight into the record's
+// storage; a record end, and a real that is not finite, take the
+// out-of-line path.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "number_text.h"
 #include "record_output.h"
 
 namespace listio::detail {
@@ -12,17 +19,68 @@ namespace listio::detail {
 // numbers are right-justified in fields of fixed width and never split.
 class list_layout {
  public:
+  static constexpr int record_columns = 79;
+  static constexpr int integer_field = 11;
+  static constexpr int real_field = 15;
+
   void start();
-  void text(record_output& out, std::string_view characters);
-  void integer(record_output& out, std::int32_t value);
-  void real(record_output& out, float value);
+
+  void text(record_output& out, std::string_view characters) {
+    if (characters.empty()) return;
+    const auto length = static_cast<int>(characters.size());
+    if (length >= left_) return split_text(out, characters);
+    char* at = out.list_end();
+    at[0] = ' ';  // the record's leading blank, kept only when pending
+    copy_short(at + pending_, characters.data(), characters.size());
+    out.advance(static_cast<std::size_t>(pending_ + length));
+    pending_ = 0;
+    left_ -= length;
+    number_separator_ = false;
+  }
+
+  void integer(record_output& out, std::int32_t value) {
+    char digits[number_text_block];
+    number(out, digits, integer_text(value, digits), integer_field);
+  }
+
+  void real(record_output& out, float value) {
+    if ((std::bit_cast<std::uint32_t>(value) & 0x7F800000) == 0x7F800000) return general_real(out, value);
+    const int field = real_field + (number_separator_ ? 1 : 0);
+    if (field >= left_) return general_real(out, value);
+    char* at = out.list_end();
+    put_blank_block(at);
+    real_text_ending_at(value, at + pending_ + field);
+    out.advance(static_cast<std::size_t>(pending_ + field));
+    pending_ = 0;
+    left_ -= field;
+    number_separator_ = true;
+  }
+
   // Ends the statement's last record.
   void finish(record_output& out);
 
  private:
+  // Stores 32 blanks at `at`, more than the widest field has before its
+  // text, as a fixed-size copy.
+  static void put_blank_block(char* at) { std::memcpy(at, "                                ", 32); }
+
+  // Copies a short text in whole words, the last one overlapping the one
+  // before it.
+  static void copy_short(char* to, const char* from, std::size_t length) {
+    if (length < 8) {
+      for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+      return;
+    }
+    std::size_t i = 0;
+    for (; i + 8 < length; i += 8) std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + length - 8, from + length - 8, 8);  // the last word, overlapping
+  }
+
+  void split_text(record_output& out, std::string_view characters);
+  void general_real(record_output& out, float value);
   void number(record_output& out, const char* digits, int length, int field);
+  char* start_field(record_output& out, int field, int length);
   void place(record_output& out, const char* characters, std::size_t length);
-  void place_number(record_output& out, const char* digits, std::size_t length);
   void end_record(record_output& out);
 
   int pending_ = 1;  // blanks still to place; the 1 is the record's leading blank

@@ -47,6 +47,30 @@ inline void write_pair(char* out, unsigned value) {
   std::memcpy(out, &digit_pairs[2 * std::size_t{value}], 2);
 }
 
+constexpr std::uint64_t ascii_zeros = 0x3030'3030'3030'3030ULL;
+
+// Stores the 8 bytes of `word`, its lowest byte first.
+inline void store_bytes(char* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < sizeof word; ++i) out[i] = static_cast<char>(word >> (8 * i));
+  }
+}
+
+// The 8 decimal digits of n < 10^8 as characters, the first in the lowest
+// byte: the halves, quarters and eighths are split in parallel lanes of one
+// word, each division by 100 or 10 a multiplication that is exact over the
+// lane's range.
+inline std::uint64_t eight_digits(std::uint32_t n) {
+  std::uint64_t v = (n / 10'000) | (std::uint64_t{n % 10'000} << 32);  // two 4-digit lanes
+  const std::uint64_t hundreds = ((v * 10'486) >> 20) & 0x0000'007F'0000'007FULL;
+  v = hundreds | ((v - hundreds * 100) << 16);  // four 2-digit lanes
+  const std::uint64_t tens = ((v * 103) >> 10) & 0x000F'000F'000F'000FULL;
+  v = tens | ((v - tens * 10) << 8);  // eight 1-digit lanes
+  return v | ascii_zeros;
+}
+
 // 5^p for 0 <= p <= 62 as three 64-bit words, least significant first.
 // 5^62 < 2^144, and 62 is the largest scale the smallest subnormal needs.
 constexpr int max_scale = 62;
@@ -125,25 +149,23 @@ int integer_text(std::int32_t value, char* out) {
     magnitude = 0U - magnitude;  // well defined for INT32_MIN too
     *p++ = '-';
   }
-  char digits[10];
-  char* d = digits + sizeof digits;
-  while (magnitude >= 100) {
-    d -= 2;
-    write_pair(d, magnitude % 100);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    d -= 2;
-    write_pair(d, magnitude);
-  } else {
-    *--d = static_cast<char>('0' + magnitude);
-  }
-  const auto count = static_cast<std::size_t>(digits + sizeof digits - d);
-  std::memcpy(p, d, count);
-  return static_cast<int>(p - out) + static_cast<int>(count);
+  // Ten digit places, leading zeros included, then a fixed-size copy from
+  // the first significant one.
+  char digits[32] = {};
+  const std::uint32_t high = magnitude / 100'000'000;  // at most 21
+  const std::uint64_t low = eight_digits(magnitude % 100'000'000);
+  write_pair(digits, high);
+  store_bytes(digits + 2, low);
+  int count = 10;
+  if (high < 10) count = high > 0 ? 9 : 8 - std::countr_zero(low ^ ascii_zeros) / 8;
+  if (count == 0) count = 1;
+  std::memcpy(p, digits + 10 - count, 16);
+  return static_cast<int>(p - out) + count;
 }
 
-real_digits decimal_digits(float value) {
+namespace {
+
+real_digits digits_of(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const auto biased = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint32_t fraction = bits & 0x7FFFFF;
@@ -178,39 +200,49 @@ real_digits decimal_digits(float value) {
   return result;
 }
 
-int layout_real(const real_digits& number, char* out) {
-  // The 7 digits followed by enough zeros for every fixed-form position.
-  char digits[16];
-  digits[0] = static_cast<char>('0' + number.digits / 1'000'000);
-  const std::uint32_t rest = number.digits % 1'000'000;
-  write_pair(digits + 1, rest / 10'000);
-  write_pair(digits + 3, rest / 100 % 100);
-  write_pair(digits + 5, rest % 100);
-  std::memset(digits + 7, '0', sizeof digits - 7);
+}  // namespace
 
+real_digits decimal_digits(float value) { return digits_of(value); }
+
+namespace {
+
+int lay_out(const real_digits& number, char* out) {
   char* p = out;
   if (number.negative) *p++ = '-';
+  // The 7 digits and a zero, in the order they are shown.
+  const std::uint64_t digits = eight_digits(number.digits * 10);
   if (number.form_exponent >= 1 && number.form_exponent <= 7) {
     // A carry makes 8 digits before the point only for a value in
     // [9999999.5, 10^7), where floats are integers.
-    const auto before = static_cast<std::size_t>(number.exponent);
-    std::memcpy(p, digits, before);
-    p += before;
-    *p++ = '.';
-    std::memcpy(p, digits + before, 6);
-    p += 6;
-    return static_cast<int>(p - out);
+    // The digits before the point, the point, then the rest of the digits
+    // and enough zeros for the six places after it: two words.
+    const int before = number.exponent;
+    const std::uint64_t after =
+        ((digits >> (8 * before - 8)) >> 8) | (ascii_zeros << (64 - 8 * before));  // defined up to 8
+    store_bytes(p, digits);
+    p[before] = '.';
+    store_bytes(p + before + 1, after);
+    return layout_length(number);
   }
-  *p++ = digits[0];
-  *p++ = '.';
-  std::memcpy(p, digits + 1, 6);
-  p += 6;
-  *p++ = 'E';
+  // The first digit, the point and the next six, as one word.
+  store_bytes(p, (digits & 0xFF) | (std::uint64_t{'.'} << 8) | ((digits >> 8) << 16));
+  p[8] = 'E';
   int shown = number.digits == 0 ? 0 : number.exponent - 1;  // -45..38 for floats
-  *p++ = shown < 0 ? '-' : '+';
+  p[9] = shown < 0 ? '-' : '+';
   if (shown < 0) shown = -shown;
-  write_pair(p, static_cast<unsigned>(shown));
-  return static_cast<int>(p + 2 - out);
+  write_pair(p + 10, static_cast<unsigned>(shown));
+  return layout_length(number);
+}
+
+}  // namespace
+
+int layout_real(const real_digits& digits, char* out) { return lay_out(digits, out); }
+
+char* real_text_ending_at(float value, char* end) {
+  const real_digits digits = digits_of(value);
+  char* start = end - layout_length(digits);
+  lay_out(digits, start);
+  return start;
 }
 
 int real_text(float value, char* out) {
@@ -220,7 +252,7 @@ int real_text(float value, char* out) {
     if ((bits & 0x7FFFFF) != 0) return copy_text("NaN", 3, out);
     return (bits >> 31) != 0 ? copy_text("-Infinity", 9, out) : copy_text("Infinity", 8, out);
   }
-  return layout_real(decimal_digits(value), out);
+  return lay_out(digits_of(value), out);
 }
 
 }  // namespace listio::detail

@@ -38,15 +38,15 @@ class record_output {
     size_ += length;
     return at;
   }
-  // The same, with `slack` further bytes writable after them: a caller may
-  // store fixed-size blocks that reach past what it keeps.
-  char* room_with_slack(std::size_t length, std::size_t slack) {
-    if (capacity_ - size_ < length + slack) grow(2 * (size_ + length + slack));
-    char* at = data_ + size_;
-    size_ += length;
-    return at;
-  }
   std::size_t size() const { return size_; }
+
+  // Where the next character of a list-directed record goes. Such a record
+  // holds at most 80 characters, and the storage never holds less than
+  // initial_capacity, so list_room bytes are writable there: the layout
+  // stores whole words past what it keeps.
+  static constexpr std::size_t list_room = 96;
+  char* list_end() { return data_ + size_; }
+  void advance(std::size_t length) { size_ += length; }
 
   // What the unfinished record holds so far.
   std::string_view placed() const { return {data_, size_}; }
@@ -57,7 +57,8 @@ class record_output {
   }
 
  private:
-  static constexpr std::size_t initial_capacity = 256;  // a list-directed record needs 80
+  static constexpr std::size_t initial_capacity = 256;
+  static_assert(initial_capacity >= 80 + list_room);
 
   void grow(std::size_t needed) {
     storage_.resize(needed);
