@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <cstring>
+
 #include "condition.h"
 #include "os_errors.h"
 
@@ -8,11 +10,33 @@ namespace {
 
 // Redirected output is handed over in blocks of this size.
 constexpr std::size_t block_size = std::size_t{64} * 1024;
+// The line control of a record is stored as one word past the block's fill.
+constexpr std::size_t block_slack = 8;
 constexpr unsigned char ctrl_z = 26;
 // A terminal line holds at most this many characters before its CR LF.
 constexpr std::size_t terminal_line_limit = 130;
 
 console_output& output() { return the_console().output; }
+
+// What the first character of a record puts before the rest of it.
+struct line_control {
+  char bytes[block_slack];
+  std::size_t length;
+};
+
+const line_control& line_control_of(char control, bool line_open) {
+  static constexpr line_control new_line{"\r\n", 2};
+  static constexpr line_control none{"", 0};
+  static constexpr line_control blank_line{"\r\n\r\n", 4};
+  static constexpr line_control new_page{"\r\n\f\r \r", 6};
+  static constexpr line_control overprint{"\r", 1};
+  switch (control) {
+    case '0': return line_open ? blank_line : new_line;
+    case '1': return new_page;
+    case '+': return overprint;
+    default: return line_open ? new_line : none;
+  }
+}
 
 // A terminal delivers one line per read, ended by LF. Returns the count of
 // bytes to use: 0 for a line ending in Ctrl-Z, the end of console input.
@@ -77,30 +101,37 @@ void console_output::start(bool terminal) {
   terminal_ = terminal;
   line_open_ = false;
   failed_ = false;
-  pending_.clear();
-  pending_.reserve(terminal ? 256 : block_size);
+  if (!block_) block_ = std::make_unique<char[]>(block_size + block_slack);
+  used_ = 0;
 }
 
 void console_output::append(const char* bytes, std::size_t length) {
-  pending_.append(bytes, length);
-  if (pending_.size() >= block_size) flush();
+  while (length > 0) {
+    const std::size_t room = block_size - used_;
+    const std::size_t n = length < room ? length : room;
+    std::memcpy(block_.get() + used_, bytes, n);
+    used_ += n;
+    bytes += n;
+    length -= n;
+    if (used_ == block_size) flush();
+  }
 }
 
 void console_output::show_record(const char* bytes, std::size_t length) {
-  char control = length > 0 ? bytes[0] : ' ';
-  switch (control) {
-    case '0':
-      if (line_open_) pending_.append("\r\n");
-      pending_.append("\r\n");
-      break;
-    case '1': pending_.append("\r\n\f\r \r"); break;
-    case '+': pending_.append("\r"); break;
-    default:
-      if (line_open_) pending_.append("\r\n");
-      break;
-  }
+  const line_control& control = line_control_of(length > 0 ? bytes[0] : ' ', line_open_);
   line_open_ = true;
-  if (length > 1) append(bytes + 1, length - 1);
+  const char* body = length > 1 ? bytes + 1 : bytes;
+  const std::size_t body_length = length > 1 ? length - 1 : 0;
+  if (control.length + body_length < block_size - used_) {
+    // The usual record: it leaves the block unfilled.
+    char* at = block_.get() + used_;
+    std::memcpy(at, control.bytes, sizeof control.bytes);  // within the block's slack
+    std::memcpy(at + control.length, body, body_length);
+    used_ += control.length + body_length;
+  } else {
+    append(control.bytes, control.length);
+    append(body, body_length);
+  }
   if (terminal_) flush();
 }
 
@@ -117,16 +148,16 @@ void console_output::write_raw(const char* bytes, std::size_t length) {
 }
 
 void console_output::flush() {
-  os_error error = write_fully(standard_output, pending_.data(), pending_.size());
-  pending_.clear();  // what could not be written is lost; do not retry it forever
+  os_error error = write_fully(standard_output, block_.get(), used_);
+  used_ = 0;  // what could not be written is lost; do not retry it forever
   if (error == os_error::none || failed_) return;
   failed_ = true;  // reported once, by the statement that wrote
   raise(write_error(error));
 }
 
 void console_output::flush_quietly() {
-  write_fully(standard_output, pending_.data(), pending_.size());
-  pending_.clear();
+  write_fully(standard_output, block_.get(), used_);
+  used_ = 0;
 }
 
 void start_console() {

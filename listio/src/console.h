@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <memory>
 
 #include "connection.h"
 
@@ -35,7 +35,8 @@ class console_output {
   bool terminal_ = false;
   bool line_open_ = false;
   bool failed_ = false;
-  std::string pending_;  // bytes not yet handed to standard output
+  std::unique_ptr<char[]> block_;  // bytes not yet handed to standard output
+  std::size_t used_ = 0;
 };
 
 struct console_state {
