@@ -293,22 +293,77 @@ bool general_double(const real_parts& parts, double& value) {
   return true;
 }
 
+// The value digits x 10^power when one rounded operation on exact doubles
+// gives its nearest double; false otherwise.
+bool exact_step(std::uint64_t digits, std::int64_t power, bool negative, double& value) {
+  if (digits > kLargestExactInteger || power < -kLargestExactPower || power > kLargestExactPower) return false;
+  const auto mantissa = static_cast<double>(digits);
+  const double magnitude = power < 0 ? mantissa / kExactPowers[-power] : mantissa * kExactPowers[power];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 // Nearest double to the value of the parts; false when it lies beyond the
 // double range.
 bool nearest_double(const real_parts& parts, double& value) {
-  if (parts.digit_count <= kMaxExactDigits && parts.digits <= kLargestExactInteger) {
-    const std::int64_t power = parts.exponent - parts.fraction_digits;
-    if (power >= -kLargestExactPower && power <= kLargestExactPower) {
-      const auto mantissa = static_cast<double>(parts.digits);
-      const double magnitude = power < 0 ? mantissa / kExactPowers[-power] : mantissa * kExactPowers[power];
-      value = parts.negative ? -magnitude : magnitude;
-      return true;
-    }
-  }
+  if (parts.digit_count <= kMaxExactDigits &&
+      exact_step(parts.digits, parts.exponent - parts.fraction_digits, parts.negative, value))
+    return true;
   return general_double(parts, value);
 }
 
+// The digits from p on, added to `value`; returns where they end.
+template <class Value>
+const char* accumulate_digits(const char* p, Value& value) {
+  for (; is_digit(*p); ++p) value = static_cast<Value>(value * 10 + digit_of(*p));
+  return p;
+}
+
 }  // namespace
+
+const char* quick_integer(const char* first, std::int32_t& out) {
+  const char* p = first;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  std::uint32_t value = 0;
+  const char* const end = accumulate_digits(p, value);  // wraps past 9 digits, which are refused
+  if (end == p || end - p > 9) return nullptr;
+  store_integer(end, negative, value, out);
+  return end;
+}
+
+const char* quick_real(const char* first, float& out) {
+  const char* p = first;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  std::uint64_t digits = 0;
+  const char* const mantissa = p;
+  p = accumulate_digits(p, digits);  // wraps past 19 digits, which are refused
+  std::int64_t digit_count = p - mantissa;
+  std::int64_t fraction_digits = 0;
+  if (*p == '.') {
+    const char* const fraction = ++p;
+    p = accumulate_digits(p, digits);
+    fraction_digits = p - fraction;
+    digit_count += fraction_digits;
+  }
+  if (digit_count == 0 || digit_count > kMaxExactDigits) return nullptr;
+  std::int64_t exponent = 0;
+  if (*p == 'E' || *p == 'e') {
+    ++p;
+    const bool exponent_negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const char* const exponent_digits = p;
+    p = accumulate_digits(p, exponent);
+    if (p == exponent_digits || p - exponent_digits > 4) return nullptr;
+    if (exponent_negative) exponent = -exponent;
+  }
+  double value = 0.0;
+  if (!exact_step(digits, exponent - fraction_digits, negative, value) || std::fabs(value) > kSingleLimit)
+    return nullptr;
+  out = static_cast<float>(value);
+  return p;
+}
 
 conversion_result convert_real(const char* first, const char* last, float& out) {
   real_parts parts;

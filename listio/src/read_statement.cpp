@@ -124,19 +124,11 @@ bool take_run(connection& unit, scanner_state& scan) {
   return true;
 }
 
-// The usual value, taken in one pass over the buffer: blanks, a run of
-// ordinary bytes, and a blank, tab, comma or LF after it, all buffered.
-// False, with nothing consumed, for anything else.
-bool scan_plain_value(connection& unit, scanner_state& scan) {
-  if (unit.rpos == unit.rend) return false;
-  unsigned char* p = unit.rpos;
-  unsigned char* const end = unit.rend;  // holds an LF, which ends both loops
-  while (*p == ' ' || *p == '\t') ++p;
-  if (!ordinary[*p]) return false;
-  unsigned char* const first = p;
-  while (ordinary[*++p]) {
-  }
-  if (p == end) return false;
+// Ends a value [first, p) of the buffer at the separator at p when that is
+// a blank, tab, comma or a buffered LF, and consumes it; false, with
+// nothing consumed, for anything else.
+bool end_plain_value(connection& unit, scanner_state& scan, unsigned char* first, unsigned char* p) {
+  if (p == unit.rend) return false;
   switch (*p) {
     case ' ':
     case '\t': scan.last_separator = ' '; break;
@@ -153,6 +145,25 @@ bool scan_plain_value(connection& unit, scanner_state& scan) {
   scan.last = reinterpret_cast<const char*>(p);
   unit.rpos = p + 1;
   return true;
+}
+
+// Where the next value begins in the buffer: after the blanks and tabs.
+unsigned char* skip_blanks(unsigned char* p) {
+  while (*p == ' ' || *p == '\t') ++p;  // the LF at rend ends the loop
+  return p;
+}
+
+// The usual value, taken in one pass over the buffer: blanks, a run of
+// ordinary bytes, and a blank, tab, comma or LF after it, all buffered.
+// False, with nothing consumed, for anything else.
+bool scan_plain_value(connection& unit, scanner_state& scan) {
+  if (unit.rpos == unit.rend) return false;
+  unsigned char* p = skip_blanks(unit.rpos);
+  if (!ordinary[*p]) return false;
+  unsigned char* const first = p;
+  while (ordinary[*++p]) {
+  }
+  return end_plain_value(unit, scan, first, p);
 }
 
 // Scans one value, ending at its separator.
@@ -235,13 +246,36 @@ bool next_value() {
   return !value_empty(scan);
 }
 
+// The usual value of an item, read in the same pass that finds its end: a
+// number of the quick shape ended by a plain separator, all buffered. False,
+// with nothing consumed, for anything else, which the general scan takes.
+template <class Item>
+bool take_quick_value(Item& item, const char* (*quick)(const char*, Item&)) {
+  connection& unit = start_items();
+  scanner_state& scan = scanner();
+  if (scan.repeat != 0 || scan.last_separator == '/' || unit.rpos == unit.rend) return false;
+  unsigned char* const first = skip_blanks(unit.rpos);
+  Item value{};
+  const char* end = quick(reinterpret_cast<const char*>(first), value);
+  if (!end) return false;
+  unsigned char* const p = first + (end - reinterpret_cast<const char*>(first));
+  scan.mode = value_mode::plain;
+  scan.ended_by_record_end = false;
+  if (!end_plain_value(unit, scan, first, p)) return false;
+  scan.copied = 0;
+  scan.too_long = false;
+  item = value;
+  return true;
+}
+
 // A value longer than the scanner takes is refused with the error its text
 // gives so far, or as out of range for an integer and as no real number.
 template <class Item>
-int read_item(Item* item, conversion_result (*convert)(const char*, const char*, Item&),
-              error_code too_long) {
+int read_item(Item* item, const char* (*quick)(const char*, Item&),
+              conversion_result (*convert)(const char*, const char*, Item&), error_code too_long) {
   return statement_call([&] {
     if (!item) raise(error_code::invalid_file_name);
+    if (take_quick_value(*item, quick)) return;
     if (!next_value()) return;
     scanner_state& scan = scanner();
     Item value = *item;
@@ -265,10 +299,10 @@ int begin_read(std::int32_t unit, int catch_flags) {
 }
 
 int read_integer(std::int32_t* item) {
-  return read_item(item, convert_integer, error_code::integer_out_of_range);
+  return read_item(item, quick_integer, convert_integer, error_code::integer_out_of_range);
 }
 
-int read_real(float* item) { return read_item(item, convert_real, error_code::real_bad_text); }
+int read_real(float* item) { return read_item(item, quick_real, convert_real, error_code::real_bad_text); }
 
 int end_read() {
   statement_call([] {
