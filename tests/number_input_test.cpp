@@ -488,3 +488,68 @@ TEST(ConvertReal, NoTextAllocates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick shapes are read from a buffer: the text, then the LF that
+// follows held input, then stale bytes.
+std::string buffered(const std::string& text) { return text + "\n\x7f\x80 9e.-+"; }
+
+// Whatever prefix a quick reader takes, the general conversion of that
+// prefix gives the same value; a text of the quick shape is taken whole.
+template <class Value, class Convert>
+void expect_quick_agrees(const char* (*quick)(const char*, Value&), Convert convert, const std::string& text,
+                         bool taken_whole) {
+  const std::string buffer = buffered(text);
+  Value quick_value{};
+  const char* end = quick(buffer.data(), quick_value);
+  if (taken_whole) {
+    ASSERT_EQ(end, buffer.data() + text.size()) << "text: " << text;
+  }
+  if (!end) return;
+  Value general_value{};
+  const conversion_result result = convert(buffer.data(), end, general_value);
+  ASSERT_EQ(result.ec, none) << "text: " << text;
+  ASSERT_EQ(std::bit_cast<std::uint32_t>(quick_value), std::bit_cast<std::uint32_t>(general_value))
+      << "text: " << text;
+}
+
+TEST(QuickShapes, TakeTheUsualTextsWhole) {
+  for (const char* text : {"0", "7", "-7", "+7", "12345678", "123456789", "-987654321"})
+    expect_quick_agrees(listio::detail::quick_integer, convert_integer, text, true);
+  for (const char* text :
+       {"0", "-0.0", "1.", ".5", "-12345.678", "+3.25", "1.2345E+05", "-9.8765e-03", "12345678.12345678",
+        "000000000000012345", "9007199254740992", "1e22", "1e-22", "6.0221e0023"})
+    expect_quick_agrees(listio::detail::quick_real, convert_real, text, true);
+}
+
+TEST(QuickShapes, LeaveOtherTextsToTheGeneralConversion) {
+  const auto integer_refused = [](const std::string& text) {
+    std::int32_t value = kIntSentinel;
+    return listio::detail::quick_integer(buffered(text).data(), value) == nullptr && value == kIntSentinel;
+  };
+  for (const char* text : {"", "-", "+", "1234567890", "0000000001", ",5", "/"})
+    EXPECT_TRUE(integer_refused(text)) << "text: " << text;
+  const auto real_refused = [](const std::string& text) {
+    float value = kRealSentinel;
+    return listio::detail::quick_real(buffered(text).data(), value) == nullptr && value == kRealSentinel;
+  };
+  for (const char* text : {"", ".", "-.", "E5", "1E", "1e+", "1e12345", "12345678901234567890", "1e23",
+                           "9007199254740993", "1e39", "3.5e38", "-1e-23"})
+    EXPECT_TRUE(real_refused(text)) << "text: " << text;
+}
+
+TEST(QuickShapes, AgreeWithTheGeneralConversionOnRandomTexts) {
+  std::mt19937 generator(20261221);
+  const std::string alphabet = "0123456789012345678901234567890123456789.+-eEdD";
+  std::uniform_int_distribution<std::size_t> length(1, 28);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 200'000; ++i) {
+    std::string text;
+    for (std::size_t n = length(generator); n > 0; --n) text += alphabet[pick(generator)];
+    expect_quick_agrees(listio::detail::quick_integer, convert_integer, text, false);
+    expect_quick_agrees(listio::detail::quick_real, convert_real, text, false);
+  }
+}
+
+}  // namespace

@@ -312,7 +312,8 @@ bool nearest_double(const real_parts& parts, double& value) {
   return general_double(parts, value);
 }
 
-// The digits from p on, added to `value`; returns where they end.
+// The digits from p on, added to the unsigned `value` (which wraps when they
+// are too many); returns where they end.
 template <class Value>
 const char* accumulate_digits(const char* p, Value& value) {
   for (; is_digit(*p); ++p) value = static_cast<Value>(value * 10 + digit_of(*p));
@@ -354,9 +355,10 @@ const char* quick_real(const char* first, float& out) {
     const bool exponent_negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
     const char* const exponent_digits = p;
-    p = accumulate_digits(p, exponent);
+    std::uint64_t magnitude = 0;
+    p = accumulate_digits(p, magnitude);
     if (p == exponent_digits || p - exponent_digits > 4) return nullptr;
-    if (exponent_negative) exponent = -exponent;
+    exponent = exponent_negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   }
   double value = 0.0;
   if (!exact_step(digits, exponent - fraction_digits, negative, value) || std::fabs(value) > kSingleLimit)
