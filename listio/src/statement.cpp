@@ -1,7 +1,6 @@
 #include "statement.h"
 
 #include "diagnostics.h"
-#include "units.h"
 
 namespace listio::detail {
 namespace {
@@ -33,7 +32,7 @@ void ensure_running() {
   exit_process(1);
 }
 
-int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
+int begin_unusual_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
   statement_state& s = run().statement;
   s.kind = kind;
   ensure_running();

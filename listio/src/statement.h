@@ -9,6 +9,7 @@
 #include "condition.h"
 #include "connection.h"
 #include "run_state.h"
+#include "units.h"
 
 namespace listio::detail {
 
@@ -16,9 +17,26 @@ namespace listio::detail {
 // before starting it.
 void ensure_running();
 
+// The start of a statement in the rare cases: before the run or after it,
+// or on a unit out of range.
+int begin_unusual_statement(statement_kind kind, std::int32_t unit, int catch_flags);
+
 // Starts a read or write statement on `unit`; returns the status (6314 is
 // returned only for a read with every catch flag).
-int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags);
+inline int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
+  run_state& r = run();
+  const bool is_read = kind == statement_kind::read;
+  const std::int32_t designator = is_read ? default_input_unit : default_output_unit;
+  if (r.phase != run_phase::running || (unit != designator && !unit_in_range(unit)))
+    return begin_unusual_statement(kind, unit, catch_flags);
+  statement_state& s = r.statement;
+  s.kind = kind;
+  s.unit = unit;
+  s.catch_flags = is_read ? catch_flags : 0;
+  s.status = 0;
+  s.link = nullptr;
+  return 0;
+}
 
 // Decides about a condition raised in the statement in progress: returns
 // the status when the statement catches it; otherwise writes the report and

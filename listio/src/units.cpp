@@ -208,11 +208,10 @@ void open_named(std::int32_t unit, const char* name, std::int32_t length) {
   install(unit, std::move(link));
 }
 
-connection& statement_connection(std::int32_t unit, bool for_read) {
+connection& find_connection(std::int32_t unit, bool for_read) {
   if (unit == default_input_unit) return console_input();
   if (unit == default_output_unit) return console_output_connection();
   run_state& r = run();
-  if (r.last_link && r.last_unit == unit) return *r.last_link;
   if (unit_slot* s = find_slot(unit)) {
     r.last_unit = unit;
     r.last_link = s->link.get();

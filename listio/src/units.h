@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "connection.h"
+#include "run_state.h"
 
 namespace listio::detail {
 
@@ -15,7 +16,15 @@ inline bool unit_in_range(std::int32_t unit) { return unit >= lowest_unit && uni
 // The connection a statement on `unit` uses (designators, the table, and the
 // console for 0, 5 and 6 while they are not connected); raises 6419 for a
 // unit that leads nowhere.
-connection& statement_connection(std::int32_t unit, bool for_read);
+connection& find_connection(std::int32_t unit, bool for_read);
+
+// The same, first from the unit of the last statement, which only a table
+// unit can be.
+inline connection& statement_connection(std::int32_t unit, bool for_read) {
+  run_state& r = run();
+  if (r.last_link && r.last_unit == unit) return *r.last_link;
+  return find_connection(unit, for_read);
+}
 
 struct unit_slot;
 
