@@ -29,46 +29,34 @@ void list_layout::split_text(record_output& out, std::string_view characters) {
   number_separator_ = false;
 }
 
-// A real that starts the next record, or one that is not finite.
-void list_layout::general_real(record_output& out, float value) {
+// The name of a real that is not finite, placed as a number.
+void list_layout::named_real(record_output& out, float value) {
   char text[number_text_block];
   number(out, text, real_text(value, text), real_field);
 }
 
-// Places the blanks before a number that fits the record; returns where its
-// text goes.
-char* list_layout::start_field(record_output& out, int field, int length) {
-  const auto blanks = static_cast<std::size_t>(pending_ + field - length);
-  char* at = out.list_end();
-  put_blank_block(at);
-  out.advance(blanks);
-  pending_ = 0;
-  left_ -= field;
-  number_separator_ = true;
-  return at + blanks;
+// A number that does not fit the record starts the next one with its field.
+// After a number the separator blank becomes that record's leading blank;
+// after a text there is none, so the record gets its own: a continued line
+// looks like a first line, and a number filling its field keeps its first
+// character out of the console's line control.
+void list_layout::start_record_for_number(record_output& out) {
+  end_record(out);
+  left_ = record_columns;
+  pending_ = number_separator_ ? 0 : 1;
 }
 
-// A number placed by the general path: it may start the next record.
 void list_layout::number(record_output& out, const char* digits, int length, int field) {
-  bool after_number = number_separator_;
-  if (after_number) ++field;
+  if (number_separator_) ++field;
   if (field >= record_columns) raise(error_code::field_too_wide);
-  if (left_ > field) {
-    std::memcpy(start_field(out, field, length), digits, static_cast<std::size_t>(length));
-    out.advance(static_cast<std::size_t>(length));
-    return;
-  }
-  // The next record starts with the number's field. After a number the
-  // separator blank becomes that record's leading blank; after a text
-  // there is none, so the record gets its own: a continued line looks
-  // like a first line, and a number filling its field keeps its first
-  // character out of the console's line control.
-  int kept = pending_ + field - length + (after_number ? 0 : 1);
+  if (field >= left_) start_record_for_number(out);
+  char* at = out.list_end();
+  put_blank_block(at);
+  const int blanks = pending_ + field - length;
+  std::memcpy(at + blanks, digits, static_cast<std::size_t>(length));
+  out.advance(static_cast<std::size_t>(blanks + length));
   pending_ = 0;
-  end_record(out);
-  pending_ = kept;
-  place(out, digits, static_cast<std::size_t>(length));
-  left_ = record_columns - field;
+  left_ -= field;
   number_separator_ = true;
 }
 

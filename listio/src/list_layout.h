@@ -44,9 +44,9 @@ class list_layout {
   }
 
   void real(record_output& out, float value) {
-    if ((std::bit_cast<std::uint32_t>(value) & 0x7F800000) == 0x7F800000) return general_real(out, value);
+    if ((std::bit_cast<std::uint32_t>(value) & 0x7F800000) == 0x7F800000) return named_real(out, value);
     const int field = real_field + (number_separator_ ? 1 : 0);
-    if (field >= left_) return general_real(out, value);
+    if (field >= left_) start_record_for_number(out);
     char* at = out.list_end();
     put_blank_block(at);
     real_text_ending_at(value, at + pending_ + field);
@@ -77,9 +77,9 @@ class list_layout {
   }
 
   void split_text(record_output& out, std::string_view characters);
-  void general_real(record_output& out, float value);
+  void named_real(record_output& out, float value);
+  void start_record_for_number(record_output& out);
   void number(record_output& out, const char* digits, int length, int field);
-  char* start_field(record_output& out, int field, int length);
   void place(record_output& out, const char* characters, std::size_t length);
   void end_record(record_output& out);
 
