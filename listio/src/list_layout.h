@@ -31,7 +31,7 @@ class list_layout {
     if (length >= left_) return split_text(out, characters);
     char* at = out.list_end();
     at[0] = ' ';  // the record's leading blank, kept only when pending
-    copy_short(at + pending_, characters.data(), characters.size());
+    copy_text(at + pending_, characters.data(), characters.size());
     out.advance(static_cast<std::size_t>(pending_ + length));
     pending_ = 0;
     left_ -= length;
@@ -64,16 +64,23 @@ class list_layout {
   // text, as a fixed-size copy.
   static void put_blank_block(char* at) { std::memcpy(at, "                                ", 32); }
 
-  // Copies a short text in whole words, the last one overlapping the one
-  // before it.
-  static void copy_short(char* to, const char* from, std::size_t length) {
-    if (length < 8) {
+  // Copies a text as two fixed-size blocks that overlap in the middle, so
+  // that the usual short text takes no call and no loop.
+  static void copy_text(char* to, const char* from, std::size_t length) {
+    if (length > 32) {
+      std::memcpy(to, from, length);
+    } else if (length >= 16) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + length - 16, from + length - 16, 16);
+    } else if (length >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + length - 4, from + length - 4, 4);
+    } else {
       for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
-      return;
     }
-    std::size_t i = 0;
-    for (; i + 8 < length; i += 8) std::memcpy(to + i, from + i, 8);
-    std::memcpy(to + length - 8, from + length - 8, 8);  // the last word, overlapping
   }
 
   void split_text(record_output& out, std::string_view characters);
