@@ -313,11 +313,21 @@ bool nearest_double(const real_parts& parts, double& value) {
 }
 
 // The digits from p on, added to the unsigned `value` (which wraps when they
-// are too many); returns where they end.
+// are too many); returns where they end. Two digits a step: the second is
+// only looked at after a digit, so it lies within the text or ends it.
 template <class Value>
 const char* accumulate_digits(const char* p, Value& value) {
-  for (; is_digit(*p); ++p) value = static_cast<Value>(value * 10 + digit_of(*p));
-  return p;
+  for (;;) {
+    const std::uint32_t first = digit_of(p[0]);
+    if (first >= 10) return p;
+    const std::uint32_t second = digit_of(p[1]);
+    if (second >= 10) {
+      value = static_cast<Value>(value * 10 + first);
+      return p + 1;
+    }
+    value = static_cast<Value>(value * 100 + (first * 10 + second));
+    p += 2;
+  }
 }
 
 }  // namespace
