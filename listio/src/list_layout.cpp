@@ -54,7 +54,8 @@ void list_layout::number(record_output& out, const char* digits, int length, int
   put_blank_block(at);
   const int blanks = pending_ + field - length;
   std::memcpy(at + blanks, digits, static_cast<std::size_t>(length));
-  out.advance(static_cast<std::size_t>(blanks + length));
+  const int placed = blanks + length;
+  out.advance(static_cast<std::size_t>(placed));
   pending_ = 0;
   left_ -= field;
   number_separator_ = true;

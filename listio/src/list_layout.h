@@ -5,6 +5,7 @@
 // out-of-line path.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -32,7 +33,8 @@ class list_layout {
     char* at = out.list_end();
     at[0] = ' ';  // the record's leading blank, kept only when pending
     copy_text(at + pending_, characters.data(), characters.size());
-    out.advance(static_cast<std::size_t>(pending_ + length));
+    const int placed = pending_ + length;
+    out.advance(static_cast<std::size_t>(placed));
     pending_ = 0;
     left_ -= length;
     number_separator_ = false;
@@ -50,7 +52,8 @@ class list_layout {
     char* at = out.list_end();
     put_blank_block(at);
     real_text_ending_at(value, at + pending_ + field);
-    out.advance(static_cast<std::size_t>(pending_ + field));
+    const int placed = pending_ + field;
+    out.advance(static_cast<std::size_t>(placed));
     pending_ = 0;
     left_ -= field;
     number_separator_ = true;
@@ -62,7 +65,12 @@ class list_layout {
  private:
   // Stores 32 blanks at `at`, more than the widest field has before its
   // text, as a fixed-size copy.
-  static void put_blank_block(char* at) { std::memcpy(at, "                                ", 32); }
+  static void put_blank_block(char* at) { std::memcpy(at, blank_block.data(), blank_block.size()); }
+  static constexpr std::array<char, 32> blank_block = [] {
+    std::array<char, 32> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
 
   // Copies a text as two fixed-size blocks that overlap in the middle, so
   // that the usual short text takes no call and no loop.

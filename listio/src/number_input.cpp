@@ -296,7 +296,8 @@ bool general_double(const real_parts& parts, double& value) {
 // The value digits x 10^power when one rounded operation on exact doubles
 // gives its nearest double; false otherwise.
 bool exact_step(std::uint64_t digits, std::int64_t power, bool negative, double& value) {
-  if (digits > kLargestExactInteger || power < -kLargestExactPower || power > kLargestExactPower) return false;
+  if (digits > kLargestExactInteger || power < -kLargestExactPower || power > kLargestExactPower)
+    return false;
   const auto mantissa = static_cast<double>(digits);
   const double magnitude = power < 0 ? mantissa / kExactPowers[-power] : mantissa * kExactPowers[power];
   value = negative ? -magnitude : magnitude;
@@ -368,7 +369,8 @@ const char* quick_real(const char* first, float& out) {
     std::uint64_t magnitude = 0;
     p = accumulate_digits(p, magnitude);
     if (p == exponent_digits || p - exponent_digits > 4) return nullptr;
-    exponent = exponent_negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    exponent =
+        exponent_negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   }
   double value = 0.0;
   if (!exact_step(digits, exponent - fraction_digits, negative, value) || std::fabs(value) > kSingleLimit)
