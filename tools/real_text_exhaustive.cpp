@@ -34,6 +34,8 @@ void check_blocks() {
   std::uint64_t local_checked = 0;
   std::uint64_t local_mismatches = 0;
   char text[64];
+  char placed[64];
+  char* const placed_end = placed + 24;  // as the list layout places it: ending at its field's end
   for (;;) {
     const std::uint64_t first = next_block.fetch_add(block_size);
     if (first >= pattern_count) {
@@ -49,7 +51,12 @@ void check_blocks() {
       const int length = listio::detail::real_text(value, text);
       const std::string expected = reference::real_text(value);
       const bool fits = length > 0 && length <= listio::detail::real_text_capacity;
-      if (!fits || expected.compare(0, std::string::npos, text, static_cast<std::size_t>(length)) != 0) {
+      const char* const start = listio::detail::real_text_ending_at(value, placed_end);
+      const bool placed_alike =
+          fits && placed_end - start == length &&
+          std::equal(start, static_cast<const char*>(placed_end), static_cast<const char*>(text));
+      if (!fits || !placed_alike ||
+          expected.compare(0, std::string::npos, text, static_cast<std::size_t>(length)) != 0) {
         if (++local_mismatches <= 5) {
           const std::lock_guard<std::mutex> lock(print_mutex);
           std::printf("mismatch %08X: got %.*s expected %s\n", static_cast<unsigned>(bits), fits ? length : 0,
