@@ -27,6 +27,7 @@
 #include <bit>
 #include <cstring>
 
+#include "compiler.h"
 #include "wide_arithmetic.h"
 
 namespace listio::detail {
@@ -104,7 +105,7 @@ constexpr std::uint64_t ten_to_18 = 1'000'000'000'000'000'000ULL;
 
 // floor(mantissa * 5^scale / 2^right) for 18 <= scale <= 62 and right > 0:
 // the product takes three words, of which the shift keeps one.
-std::uint64_t shifted_product(std::uint32_t mantissa, const power_of_five& power, int right) {
+LISTIO_NOINLINE std::uint64_t shifted_product(std::uint32_t mantissa, const power_of_five& power, int right) {
   const uint128 p0 = multiply_64x64(mantissa, power.word[0]);
   uint128 p1 = multiply_64x64(mantissa, power.word[1]);
   p1.low += p0.high;
@@ -117,13 +118,16 @@ std::uint64_t shifted_product(std::uint32_t mantissa, const power_of_five& power
 }
 
 // floor(mantissa * 2^exponent * 10^scale), known to lie below 10^19.
+// floor(mantissa * 2^exponent / 10^-scale) for scale < 0: the value is an
+// integer of 10^18 or more (exponent >= -scale); dividing by 10^n is
+// dividing by 2^n, which is a shift, and 5^n.
+LISTIO_NOINLINE std::uint64_t divided_integer(std::uint32_t mantissa, int exponent, int scale) {
+  const std::uint64_t divisor = powers_of_five[static_cast<std::size_t>(-scale)].word[0];
+  return divide_128_by_64(shift_left(uint128{0, mantissa}, exponent + scale), divisor);
+}
+
 std::uint64_t scaled_floor(std::uint32_t mantissa, int exponent, int scale) {
-  if (scale < 0) {
-    // The value is an integer of 10^18 or more (exponent >= -scale);
-    // dividing by 10^n is dividing by 2^n, which is a shift, and 5^n.
-    const std::uint64_t divisor = powers_of_five[static_cast<std::size_t>(-scale)].word[0];
-    return divide_128_by_64(shift_left(uint128{0, mantissa}, exponent + scale), divisor);
-  }
+  if (scale < 0) return divided_integer(mantissa, exponent, scale);
   const power_of_five& power = powers_of_five[static_cast<std::size_t>(scale)];
   const int shift = exponent + scale;  // mantissa * 5^scale * 2^shift
   if (shift >= 0) {
