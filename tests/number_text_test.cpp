@@ -229,6 +229,34 @@ TEST(RealText, AgreesWithReferenceOnAMillionRandomBitPatterns) {
 
 // The first step alone: the rounded digits, the exponent after the rounding
 // and the one the form is chosen on.
+// A text placed at a field's end is the same text. Whole numbers below 10^7
+// take a path of their own there: every one below 10^6 and a spread of the
+// larger ones are compared (tools/real_text_exhaustive compares every
+// float).
+TEST(RealText, PlacedAtTheFieldEndAlike) {
+  char placed[64];
+  char text[64];
+  char* const end = placed + 32;
+  int mismatches = 0;
+  const auto compare = [&](float value) {
+    std::memset(placed, untouched, sizeof placed);
+    char* start = listio::detail::real_text_ending_at(value, end);
+    const int length = real_text(value, text);
+    const bool alike = end - start == length &&
+                       std::memcmp(start, text, static_cast<std::size_t>(length)) == 0 &&
+                       start[-1] == untouched;  // nothing written before the text
+    if (!alike && ++mismatches <= 5)
+      ADD_FAILURE() << std::hexfloat << value << ": " << std::string(start, end);
+  };
+  for (std::int32_t whole = 1; whole < 10'000'000; whole += whole < 1'000'000 ? 1 : 7) {
+    compare(static_cast<float>(whole));
+    compare(-static_cast<float>(whole));
+  }
+  for (float value : {0.0F, -0.0F, 0.5F, 0.999999F, 1.5F, 9999999.5F, 1e7F, 16777216.0F, 1e-45F, 3.4e38F})
+    compare(value);
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(DecimalDigits, DigitsAndExponents) {
   const struct {
     float value;

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "compiler.h"
@@ -238,11 +239,28 @@ int lay_out(const real_digits& number, char* out) {
   return layout_length(number);
 }
 
+// A whole number below 10^7 is its own 7 significant digits: its digits, a
+// point and six zeros, without rounding.
+char* whole_number_ending_at(std::uint32_t whole, bool negative, char* end) {
+  const std::uint64_t digits = eight_digits(whole);
+  const int count = 8 - std::countr_zero(digits ^ ascii_zeros) / 8;  // whole > 0
+  char* start = end - 7 - count;
+  store_bytes(start, digits >> (8 * (8 - count)));  // the bytes after the digits are overwritten next
+  store_bytes(end - 7, (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
+  if (negative) *--start = '-';
+  return start;
+}
+
 }  // namespace
 
 int layout_real(const real_digits& digits, char* out) { return lay_out(digits, out); }
 
 char* real_text_ending_at(float value, char* end) {
+  const float magnitude = std::fabs(value);
+  if (magnitude >= 1.0F && magnitude < 1e7F) {
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) return whole_number_ending_at(whole, value < 0, end);
+  }
   const real_digits digits = digits_of(value);
   char* start = end - layout_length(digits);
   lay_out(digits, start);
