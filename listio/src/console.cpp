@@ -172,10 +172,7 @@ void start_console() {
 
 connection& console_input() { return the_console().input; }
 
-connection& console_output_connection() {
-  console_state& console = the_console();
-  return console.shared ? console.input : console.output_connection;
-}
+connection& console_output_connection() { return write_connection(the_console()); }
 
 void make_console_connection(connection& unit) {
   set_up_console(unit, the_console().input.reads_terminal, true);

@@ -56,6 +56,11 @@ void start_console();
 connection& console_input();              // read statements on the console
 connection& console_output_connection();  // write statements on the console
 
+// The connection of write statements on `console`.
+inline connection& write_connection(console_state& console) {
+  return console.shared ? console.input : console.output_connection;
+}
+
 // A further console connection (a unit connected to the name "CON").
 void make_console_connection(connection& unit);
 

@@ -18,11 +18,12 @@ inline bool unit_in_range(std::int32_t unit) { return unit >= lowest_unit && uni
 // unit that leads nowhere.
 connection& find_connection(std::int32_t unit, bool for_read);
 
-// The same, first from the unit of the last statement, which only a table
-// unit can be.
+// The same, first for the unit of the last statement, which only a table
+// unit can be, and for the console's designator of write statements.
 inline connection& statement_connection(std::int32_t unit, bool for_read) {
   run_state& r = run();
   if (r.last_link && r.last_unit == unit) return *r.last_link;
+  if (unit == default_output_unit) return write_connection(r.console);
   return find_connection(unit, for_read);
 }
 
