@@ -1,7 +1,5 @@
 #include "list_layout.h"
 
-#include "condition.h"
-
 namespace listio::detail {
 
 void list_layout::start() {
@@ -46,9 +44,12 @@ void list_layout::start_record_for_number(record_output& out) {
   pending_ = number_separator_ ? 0 : 1;
 }
 
+// Every field, with its separator, fits a record.
+static_assert(list_layout::integer_field + 1 < list_layout::record_columns &&
+              list_layout::real_field + 1 < list_layout::record_columns);
+
 void list_layout::number(record_output& out, const char* digits, int length, int field) {
   if (number_separator_) ++field;
-  if (field >= record_columns) raise(error_code::field_too_wide);
   if (field >= left_) start_record_for_number(out);
   char* at = out.list_end();
   put_blank_block(at);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <array>
-#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -46,7 +46,7 @@ class list_layout {
   }
 
   void real(record_output& out, float value) {
-    if ((std::bit_cast<std::uint32_t>(value) & 0x7F800000) == 0x7F800000) return named_real(out, value);
+    if (!std::isfinite(value)) return named_real(out, value);
     const int field = real_field + (number_separator_ ? 1 : 0);
     if (field >= left_) start_record_for_number(out);
     char* at = out.list_end();

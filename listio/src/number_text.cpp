@@ -64,7 +64,7 @@ inline void store_bytes(char* out, std::uint64_t word) {
 // byte: the halves, quarters and eighths are split in parallel lanes of one
 // word, each division by 100 or 10 a multiplication that is exact over the
 // lane's range.
-inline std::uint64_t eight_digits(std::uint32_t n) {
+std::uint64_t eight_digits(std::uint32_t n) {
   std::uint64_t v = (n / 10'000) | (std::uint64_t{n % 10'000} << 32);  // two 4-digit lanes
   const std::uint64_t hundreds = ((v * 10'486) >> 20) & 0x0000'007F'0000'007FULL;
   v = hundreds | ((v - hundreds * 100) << 16);  // four 2-digit lanes
@@ -72,6 +72,10 @@ inline std::uint64_t eight_digits(std::uint32_t n) {
   v = tens | ((v - tens * 10) << 8);  // eight 1-digit lanes
   return v | ascii_zeros;
 }
+
+// How many of the 8 digits of eight_digits(n) follow its leading zeros: 0
+// for n = 0.
+int significant_digits(std::uint64_t digits) { return 8 - std::countr_zero(digits ^ ascii_zeros) / 8; }
 
 // 5^p for 0 <= p <= 62 as three 64-bit words, least significant first.
 // 5^62 < 2^144, and 62 is the largest scale the smallest subnormal needs.
@@ -118,7 +122,6 @@ LISTIO_NOINLINE std::uint64_t shifted_product(std::uint32_t mantissa, const powe
   return shift_right(uint128{r2, p1.low}, right - 64).low;
 }
 
-// floor(mantissa * 2^exponent * 10^scale), known to lie below 10^19.
 // floor(mantissa * 2^exponent / 10^-scale) for scale < 0: the value is an
 // integer of 10^18 or more (exponent >= -scale); dividing by 10^n is
 // dividing by 2^n, which is a shift, and 5^n.
@@ -127,6 +130,7 @@ LISTIO_NOINLINE std::uint64_t divided_integer(std::uint32_t mantissa, int expone
   return divide_128_by_64(shift_left(uint128{0, mantissa}, exponent + scale), divisor);
 }
 
+// floor(mantissa * 2^exponent * 10^scale), known to lie below 10^19.
 std::uint64_t scaled_floor(std::uint32_t mantissa, int exponent, int scale) {
   if (scale < 0) return divided_integer(mantissa, exponent, scale);
   const power_of_five& power = powers_of_five[static_cast<std::size_t>(scale)];
@@ -144,31 +148,6 @@ int copy_text(const char* text, int length, char* out) {
   std::memcpy(out, text, static_cast<std::size_t>(length));
   return length;
 }
-
-}  // namespace
-
-int integer_text(std::int32_t value, char* out) {
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
-  char* p = out;
-  if (value < 0) {
-    magnitude = 0U - magnitude;  // well defined for INT32_MIN too
-    *p++ = '-';
-  }
-  // Ten digit places, leading zeros included, then a fixed-size copy from
-  // the first significant one.
-  char digits[32] = {};
-  const std::uint32_t high = magnitude / 100'000'000;  // at most 21
-  const std::uint64_t low = eight_digits(magnitude % 100'000'000);
-  write_pair(digits, high);
-  store_bytes(digits + 2, low);
-  int count = 10;
-  if (high < 10) count = high > 0 ? 9 : 8 - std::countr_zero(low ^ ascii_zeros) / 8;
-  if (count == 0) count = 1;
-  std::memcpy(p, digits + 10 - count, 16);
-  return static_cast<int>(p - out) + count;
-}
-
-namespace {
 
 real_digits digits_of(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
@@ -205,18 +184,12 @@ real_digits digits_of(float value) {
   return result;
 }
 
-}  // namespace
-
-real_digits decimal_digits(float value) { return digits_of(value); }
-
-namespace {
-
 int lay_out(const real_digits& number, char* out) {
   char* p = out;
   if (number.negative) *p++ = '-';
   // The 7 digits and a zero, in the order they are shown.
   const std::uint64_t digits = eight_digits(number.digits * 10);
-  if (number.form_exponent >= 1 && number.form_exponent <= 7) {
+  if (fixed_form(number)) {
     // A carry makes 8 digits before the point only for a value in
     // [9999999.5, 10^7), where floats are integers.
     // The digits before the point, the point, then the rest of the digits
@@ -243,7 +216,7 @@ int lay_out(const real_digits& number, char* out) {
 // point and six zeros, without rounding.
 char* whole_number_ending_at(std::uint32_t whole, bool negative, char* end) {
   const std::uint64_t digits = eight_digits(whole);
-  const int count = 8 - std::countr_zero(digits ^ ascii_zeros) / 8;  // whole > 0
+  const int count = significant_digits(digits);  // whole > 0
   char* start = end - 7 - count;
   store_bytes(start, digits >> (8 * (8 - count)));  // the bytes after the digits are overwritten next
   store_bytes(end - 7, (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
@@ -252,6 +225,29 @@ char* whole_number_ending_at(std::uint32_t whole, bool negative, char* end) {
 }
 
 }  // namespace
+
+int integer_text(std::int32_t value, char* out) {
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  char* p = out;
+  if (value < 0) {
+    magnitude = 0U - magnitude;  // well defined for INT32_MIN too
+    *p++ = '-';
+  }
+  // Ten digit places, leading zeros included, then a fixed-size copy from
+  // the first significant one.
+  char digits[32] = {};
+  const std::uint32_t high = magnitude / 100'000'000;  // at most 21
+  const std::uint64_t low = eight_digits(magnitude % 100'000'000);
+  write_pair(digits, high);
+  store_bytes(digits + 2, low);
+  int count = 10;
+  if (high < 10) count = high > 0 ? 9 : significant_digits(low);
+  if (count == 0) count = 1;
+  std::memcpy(p, digits + 10 - count, 16);
+  return static_cast<int>(p - out) + count;
+}
+
+real_digits decimal_digits(float value) { return digits_of(value); }
 
 int layout_real(const real_digits& digits, char* out) { return lay_out(digits, out); }
 

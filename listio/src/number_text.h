@@ -30,11 +30,14 @@ struct real_digits {
 // exact decimal value.
 real_digits decimal_digits(float value);
 
+// Whether layout_real shows the digits in the fixed form.
+inline bool fixed_form(const real_digits& digits) {
+  return digits.form_exponent >= 1 && digits.form_exponent <= 7;
+}
+
 // The length of the text layout_real makes of the digits.
 inline int layout_length(const real_digits& digits) {
-  const int sign = digits.negative ? 1 : 0;
-  const bool fixed = digits.form_exponent >= 1 && digits.form_exponent <= 7;
-  return sign + (fixed ? digits.exponent + 7 : 12);
+  return (digits.negative ? 1 : 0) + (fixed_form(digits) ? digits.exponent + 7 : 12);
 }
 
 // Lays the digits out: the fixed form with 6 digits after the point when

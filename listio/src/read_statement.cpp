@@ -166,11 +166,16 @@ bool scan_plain_value(connection& unit, scanner_state& scan) {
   return end_plain_value(unit, scan, first, p);
 }
 
-// Scans one value, ending at its separator.
-void scan_value(connection& unit, scanner_state& scan) {
+// The scanner's state before a value is taken.
+void start_value(scanner_state& scan) {
   clear_value(scan);
   scan.mode = value_mode::plain;
   scan.ended_by_record_end = false;
+}
+
+// Scans one value, ending at its separator.
+void scan_value(connection& unit, scanner_state& scan) {
+  start_value(scan);
   if (scan_plain_value(unit, scan)) return;
   for (;;) {
     int byte = take_byte(unit);
@@ -259,11 +264,8 @@ bool take_quick_value(Item& item, const char* (*quick)(const char*, Item&)) {
   const char* end = quick(reinterpret_cast<const char*>(first), value);
   if (!end) return false;
   unsigned char* const p = first + (end - reinterpret_cast<const char*>(first));
-  scan.mode = value_mode::plain;
-  scan.ended_by_record_end = false;
+  start_value(scan);  // when the value is refused here, the general scan starts it again
   if (!end_plain_value(unit, scan, first, p)) return false;
-  scan.copied = 0;
-  scan.too_long = false;
   item = value;
   return true;
 }
