@@ -1,5 +1,8 @@
-// What differs between the compilers the library is built with.
+// What differs between the compilers the library is built with, and the
+// checks of the hot paths' preconditions.
 #pragma once
+
+#include <cstdlib>
 
 // Keeps a rarely taken path out of its caller, so that the usual path needs
 // fewer registers.
@@ -7,4 +10,13 @@
 #define LISTIO_NOINLINE __declspec(noinline)
 #else
 #define LISTIO_NOINLINE __attribute__((noinline))
+#endif
+
+// A precondition of a hot path. Checked where LISTIO_CHECKED is defined (the
+// Debug and sanitizer builds), where a broken one ends the process at once;
+// elsewhere it costs nothing, and the expression is not evaluated.
+#if defined(LISTIO_CHECKED)
+#define LISTIO_ASSERT(condition) ((condition) ? static_cast<void>(0) : std::abort())
+#else
+#define LISTIO_ASSERT(condition) static_cast<void>(sizeof(!(condition)))
 #endif
