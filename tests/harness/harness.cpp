@@ -306,90 +306,151 @@ bool drain(int fd, std::string& sink) {
   }
 }
 
-result run_child(const options& opts, const std::string& argv0,
-                 const std::function<void(int, char**)>& start) {
-  temp_root root;
+// The run directory, `run` under the temporary root: the files of
+// opts.files, then whatever opts.prepare does to it.
+fs::path make_run_directory(const temp_root& root, const options& opts) {
   const fs::path dir = root.path() / "run";
   fs::create_directory(dir);
   for (const auto& [name, bytes] : opts.files) write_file(dir / name, bytes);
   if (opts.prepare) opts.prepare(dir.string());
+  return dir;
+}
 
-  const bool shared_terminal = opts.input == stream::terminal && opts.output == stream::terminal;
+// Options the harness cannot serve are test failures; the run goes on
+// with the stream left closed.
+void check_stream_options(const options& opts) {
   if (!opts.dialogue.empty() && opts.input == stream::file)
     ADD_FAILURE() << "harness: a dialogue needs standard input on a pipe or a terminal";
-
-  // Parent ends: `in` is written, `out` and `err` are read; child ends are
-  // passed to child_setup. The terminal's master may serve as both in and out.
-  descriptor in_parent, in_child, out_parent, out_child, err_parent, err_child, master, slave;
-  descriptor in_master, in_slave;
-  if (shared_terminal) {
-    open_terminal(master, slave);
-  } else {
-    if (opts.output == stream::terminal) open_terminal(master, slave);
-    if (opts.input == stream::terminal) open_terminal(in_master, in_slave);
-  }
-  int child_in = -1, child_out = -1, terminal = -1;
-  int parent_in = -1, parent_out = -1;
   if (opts.error != stream::pipe && opts.error != stream::closed)
     ADD_FAILURE() << "harness: standard error is a pipe or closed";
+  if (opts.input == stream::broken_pipe) ADD_FAILURE() << "harness: a broken pipe is for standard output";
+}
 
-  switch (opts.input) {
-    case stream::pipe:
-      make_pipe(in_child, in_parent);
-      child_in = in_child.get();
-      parent_in = in_parent.get();
-      break;
-    case stream::file: {
-      const fs::path path = root.path() / "stdin";
-      write_file(path, opts.input_bytes);
-      in_child.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-      if (!in_child) fail("open stdin file");
-      child_in = in_child.get();
-      break;
+// The three standard streams of one run: the ends the child takes as 0, 1
+// and 2, and the parent's ends, `in` written and `out` and `err` read. A
+// terminal's master may serve as both the parent's in and out.
+class child_streams {
+ public:
+  child_streams(const options& opts, const fs::path& root)
+      : shared_terminal_(opts.input == stream::terminal && opts.output == stream::terminal) {
+    if (shared_terminal_) {
+      open_terminal(master_, slave_);
+    } else {
+      if (opts.output == stream::terminal) open_terminal(master_, slave_);
+      if (opts.input == stream::terminal) open_terminal(in_master_, in_slave_);
     }
-    case stream::terminal:
-      child_in = shared_terminal ? slave.get() : in_slave.get();
-      parent_in = shared_terminal ? master.get() : in_master.get();
-      terminal = child_in;
-      break;
-    case stream::closed: break;
-    case stream::broken_pipe: ADD_FAILURE() << "harness: a broken pipe is for standard output"; break;
+    open_input(opts, root);
+    open_output(opts, root);
+    if (opts.error == stream::pipe) make_pipe(err_parent_, err_child_);
   }
-  switch (opts.output) {
-    case stream::pipe:
-      make_pipe(out_parent, out_child);
-      child_out = out_child.get();
-      parent_out = out_parent.get();
-      break;
-    case stream::file:
-      // Outside the run directory, so it is not one of result.files.
-      out_child.reset(
-          ::open((root.path() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-      if (!out_child) fail("open stdout file");
-      child_out = out_child.get();
-      break;
-    case stream::terminal:
-      child_out = slave.get();
-      parent_out = master.get();
-      terminal = child_out;
-      break;
-    case stream::closed: break;
-    case stream::broken_pipe:
-      make_pipe(out_parent, out_child);
-      out_parent.reset();  // nobody reads: every write fails
-      child_out = out_child.get();
-      break;
+
+  // The child's ends (-1: that stream stays closed) and the terminal that
+  // becomes its controlling terminal (-1: none).
+  int child_in() const { return child_in_; }
+  int child_out() const { return child_out_; }
+  int child_err() const { return err_child_ ? err_child_.get() : -1; }
+  int terminal() const { return terminal_; }
+
+  // The parent's ends, -1 where the parent has none.
+  int parent_in() const { return parent_in_; }
+  int parent_out() const { return parent_out_; }
+  int parent_err() const { return err_parent_ ? err_parent_.get() : -1; }
+
+  // After the fork only the child holds its ends, so the parent sees the
+  // end of each stream when the child is gone.
+  void close_child_ends() {
+    in_child_.reset();
+    out_child_.reset();
+    err_child_.reset();
+    slave_.reset();
+    in_slave_.reset();
   }
-  if (opts.error == stream::pipe) make_pipe(err_parent, err_child);
 
-  std::vector<std::string> arg_strings{argv0};
-  arg_strings.insert(arg_strings.end(), opts.args.begin(), opts.args.end());
-  std::vector<char*> argv;
-  for (auto& a : arg_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  // The end of input for the child, when its standard input is a pipe.
+  void close_input_pipe() { in_parent_.reset(); }
 
-  ignore_sigpipe sigpipe_guard;
-  report_channel reports;
+ private:
+  void open_input(const options& opts, const fs::path& root) {
+    switch (opts.input) {
+      case stream::pipe:
+        make_pipe(in_child_, in_parent_);
+        child_in_ = in_child_.get();
+        parent_in_ = in_parent_.get();
+        break;
+      case stream::file: {
+        const fs::path path = root / "stdin";
+        write_file(path, opts.input_bytes);
+        in_child_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!in_child_) fail("open stdin file");
+        child_in_ = in_child_.get();
+        break;
+      }
+      case stream::terminal:
+        child_in_ = shared_terminal_ ? slave_.get() : in_slave_.get();
+        parent_in_ = shared_terminal_ ? master_.get() : in_master_.get();
+        terminal_ = child_in_;
+        break;
+      case stream::closed:
+      case stream::broken_pipe: break;
+    }
+  }
+
+  void open_output(const options& opts, const fs::path& root) {
+    switch (opts.output) {
+      case stream::pipe:
+        make_pipe(out_parent_, out_child_);
+        child_out_ = out_child_.get();
+        parent_out_ = out_parent_.get();
+        break;
+      case stream::file:
+        // Outside the run directory, so it is not one of result.files.
+        out_child_.reset(::open((root / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!out_child_) fail("open stdout file");
+        child_out_ = out_child_.get();
+        break;
+      case stream::terminal:
+        child_out_ = slave_.get();
+        parent_out_ = master_.get();
+        terminal_ = child_out_;
+        break;
+      case stream::closed: break;
+      case stream::broken_pipe:
+        make_pipe(out_parent_, out_child_);
+        out_parent_.reset();  // nobody reads: every write fails
+        child_out_ = out_child_.get();
+        break;
+    }
+  }
+
+  bool shared_terminal_;
+  descriptor in_parent_, in_child_, out_parent_, out_child_, err_parent_, err_child_, master_, slave_;
+  descriptor in_master_, in_slave_;
+  int child_in_ = -1, child_out_ = -1, terminal_ = -1;
+  int parent_in_ = -1, parent_out_ = -1;
+};
+
+// The child's argv: argv0, the options' arguments, a null pointer.
+class argument_vector {
+ public:
+  argument_vector(const std::string& argv0, const std::vector<std::string>& args) : strings_{argv0} {
+    strings_.insert(strings_.end(), args.begin(), args.end());
+    for (std::string& a : strings_) pointers_.push_back(a.data());
+    pointers_.push_back(nullptr);
+  }
+  argument_vector(const argument_vector&) = delete;
+  argument_vector& operator=(const argument_vector&) = delete;
+  int count() const { return static_cast<int>(strings_.size()); }
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+// Forks; the child sets up its streams and directory and calls `start`,
+// which does not return.
+pid_t start_child(const child_streams& streams, const fs::path& dir, const options& opts,
+                  argument_vector& argv, const std::function<void(int, char**)>& start) {
   // Buffered output of the test process would otherwise be written twice.
   std::cout.flush();
   std::cerr.flush();
@@ -398,140 +459,197 @@ result run_child(const options& opts, const std::string& argv0,
   const pid_t pid = ::fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
-    child_setup(child_in, child_out, err_child ? err_child.get() : -1, terminal, dir, opts);
-    start(static_cast<int>(arg_strings.size()), argv.data());
+    child_setup(streams.child_in(), streams.child_out(), streams.child_err(), streams.terminal(), dir, opts);
+    start(argv.count(), argv.get());
     ::_exit(127);
   }
+  return pid;
+}
 
-  // Only the child holds its ends now, so the parent sees the end of each
-  // stream when the child is gone.
-  in_child.reset();
-  out_child.reset();
-  err_child.reset();
-  slave.reset();
-  in_slave.reset();
+// Kills the child's process group and the child, and reaps it.
+int kill_child(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
 
-  for (int fd : {parent_in, parent_out, err_parent.get()})
-    if (fd >= 0) set_nonblocking(fd);
+// The parent's side of a run while the child's streams are open: it feeds
+// standard input (the input bytes, then each dialogue answer once its
+// prompt has appeared on standard output) and collects standard output and
+// standard error, until both have ended or the deadline has passed.
+class exchange {
+ public:
+  exchange(const options& opts, child_streams& streams, pid_t pid, steady::time_point deadline, result& r)
+      : opts_(opts), streams_(streams), pid_(pid), deadline_(deadline), r_(r) {
+    for (int fd : {streams.parent_in(), streams.parent_out(), streams.parent_err()})
+      if (fd >= 0) set_nonblocking(fd);
+    if (opts.input != stream::file) pending_ = opts.input_bytes;
+    input_open_ = streams.parent_in() >= 0;
+    out_open_ = streams.parent_out() >= 0;
+    err_open_ = streams.parent_err() >= 0;
+    advance_dialogue();
+  }
 
-  result r;
-  const auto deadline = steady::now() + std::chrono::milliseconds(opts.timeout_ms);
-  std::string pending = opts.input_bytes;
-  if (opts.input == stream::file) pending.clear();
-  std::size_t sent = 0;
-  std::size_t step = 0;       // next dialogue step
-  std::size_t match_end = 0;  // where the previous step's text ended
-  std::size_t scanned = 0;    // output before this cannot start the next match
-
-  auto advance_dialogue = [&] {
-    while (step < opts.dialogue.size()) {
-      const std::string& expect = opts.dialogue[step].first;
-      std::size_t from = std::max(match_end, scanned);
-      std::size_t pos = r.out.find(expect, from);
-      if (pos == std::string::npos) {
-        if (r.out.size() >= expect.size()) scanned = std::max(from, r.out.size() - expect.size() + 1);
+  // Until both output streams have ended; sets r.timed_out at the deadline.
+  void run() {
+    for (;;) {
+      if (input_open_ && sent_ == pending_.size() && step_ == opts_.dialogue.size() &&
+          opts_.input == stream::pipe) {
+        streams_.close_input_pipe();  // end of input for the child
+        input_open_ = false;
+      }
+      if (!out_open_ && !err_open_) return;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - steady::now()).count();
+      if (left <= 0) {
+        r_.timed_out = true;
         return;
       }
-      match_end = scanned = pos + expect.size();
-      pending += opts.dialogue[step].second;
-      ++step;
+      poll_once(static_cast<int>(std::min<long long>(left, 1000)));
     }
-  };
-  advance_dialogue();
+  }
 
-  bool input_open = parent_in >= 0;
-  bool out_open = parent_out >= 0;
-  bool err_open = static_cast<bool>(err_parent);
-  for (;;) {
-    if (input_open && sent == pending.size() && step == opts.dialogue.size() && opts.input == stream::pipe) {
-      in_parent.reset();  // end of input for the child
-      input_open = false;
-    }
-    if (!out_open && !err_open) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
-    if (left <= 0) {
-      r.timed_out = true;
-      break;
-    }
+  // What the streams still hold after the child was killed.
+  void drain_open_streams() {
+    if (out_open_) drain(streams_.parent_out(), r_.out);
+    if (err_open_) drain(streams_.parent_err(), r_.err);
+  }
 
-    const bool want_write = input_open && sent < pending.size();
+  // A dialogue step that never matched is a test failure.
+  void check_dialogue_finished() const {
+    if (step_ >= opts_.dialogue.size()) return;
+    ADD_FAILURE() << "harness: dialogue step " << step_ + 1 << " never saw "
+                  << show(opts_.dialogue[step_].first)
+                  << (r_.timed_out ? " (timed out)" : " (the child ended)")
+                  << "; output after the previous step: "
+                  << show(std::string_view(r_.out).substr(std::min(match_end_, r_.out.size())));
+  }
+
+ private:
+  // Takes every dialogue step whose text standard output now shows.
+  void advance_dialogue() {
+    while (step_ < opts_.dialogue.size()) {
+      const std::string& expect = opts_.dialogue[step_].first;
+      std::size_t from = std::max(match_end_, scanned_);
+      std::size_t pos = r_.out.find(expect, from);
+      if (pos == std::string::npos) {
+        if (r_.out.size() >= expect.size()) scanned_ = std::max(from, r_.out.size() - expect.size() + 1);
+        return;
+      }
+      match_end_ = scanned_ = pos + expect.size();
+      pending_ += opts_.dialogue[step_].second;
+      ++step_;
+    }
+  }
+
+  // One wait for the streams, at most `timeout_ms`, and what it found.
+  void poll_once(int timeout_ms) {
+    const int in = streams_.parent_in(), out = streams_.parent_out(), err = streams_.parent_err();
+    const bool want_write = input_open_ && sent_ < pending_.size();
     pollfd fds[3];
     nfds_t count = 0;
     // A shared terminal is one descriptor polled for both directions.
-    const bool write_on_out = want_write && out_open && parent_in == parent_out;
-    if (out_open)
-      fds[count++] = {parent_out, static_cast<short>(write_on_out ? POLLIN | POLLOUT : POLLIN), 0};
-    if (err_open) fds[count++] = {err_parent.get(), POLLIN, 0};
-    if (want_write && !write_on_out) fds[count++] = {parent_in, POLLOUT, 0};
-    if (::poll(fds, count, static_cast<int>(std::min<long long>(left, 1000))) < 0) {
-      if (errno == EINTR) continue;
+    const bool write_on_out = want_write && out_open_ && in == out;
+    if (out_open_) fds[count++] = {out, static_cast<short>(write_on_out ? POLLIN | POLLOUT : POLLIN), 0};
+    if (err_open_) fds[count++] = {err, POLLIN, 0};
+    if (want_write && !write_on_out) fds[count++] = {in, POLLOUT, 0};
+    if (::poll(fds, count, timeout_ms) < 0) {
+      if (errno == EINTR) return;
       const int error = errno;
-      ::kill(-pid, SIGKILL);
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
+      kill_child(pid_);
       errno = error;
       fail("poll");
     }
-
     for (nfds_t i = 0; i < count; ++i) {
       const pollfd& p = fds[i];
       if (p.revents == 0) continue;
-      if (p.fd == parent_out && out_open && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-        out_open = drain(parent_out, r.out);
+      if (p.fd == out && out_open_ && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+        out_open_ = drain(out, r_.out);
         advance_dialogue();
       }
-      if (p.fd == err_parent.get() && err_open && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-        err_open = drain(p.fd, r.err);
-      }
-      if (p.fd == parent_in && input_open && sent < pending.size() &&
-          (p.revents & (POLLOUT | POLLHUP | POLLERR))) {
-        ssize_t n =
-            ::write(parent_in, pending.data() + sent, std::min<std::size_t>(pending.size() - sent, 65536));
-        if (n > 0) {
-          sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-          // The child is gone or stopped reading: the rest cannot be sent.
-          input_open = false;
-          if (opts.input == stream::pipe) in_parent.reset();
-        }
-      }
+      if (p.fd == err && err_open_ && (p.revents & (POLLIN | POLLHUP | POLLERR)))
+        err_open_ = drain(p.fd, r_.err);
+      if (p.fd == in && input_open_ && sent_ < pending_.size() && (p.revents & (POLLOUT | POLLHUP | POLLERR)))
+        write_input();
     }
   }
 
+  // Hands the child the next part of the pending input.
+  void write_input() {
+    const ssize_t n = ::write(streams_.parent_in(), pending_.data() + sent_,
+                              std::min<std::size_t>(pending_.size() - sent_, 65536));
+    if (n > 0) {
+      sent_ += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      // The child is gone or stopped reading: the rest cannot be sent.
+      input_open_ = false;
+      if (opts_.input == stream::pipe) streams_.close_input_pipe();
+    }
+  }
+
+  const options& opts_;
+  child_streams& streams_;
+  const pid_t pid_;
+  const steady::time_point deadline_;
+  result& r_;
+  std::string pending_;        // input for the child: the input bytes and the answers due so far
+  std::size_t sent_ = 0;       // of pending_
+  std::size_t step_ = 0;       // next dialogue step
+  std::size_t match_end_ = 0;  // where the previous step's text ended
+  std::size_t scanned_ = 0;    // output before this cannot start the next match
+  bool input_open_ = false, out_open_ = false, err_open_ = false;
+};
+
+// The child's exit status, once its streams have ended: it has the rest of
+// the time to exit. At the deadline (or when the streams did not end by
+// then) it is killed with its process group, and `timed_out` is set.
+int wait_for_exit(pid_t pid, steady::time_point deadline, bool& timed_out) {
   int status = 0;
-  if (!r.timed_out) {
-    // Every stream has ended; give the child the rest of the time to exit.
-    for (;;) {
-      pid_t w = ::waitpid(pid, &status, WNOHANG);
-      if (w == pid) break;
-      if (w < 0 && errno != EINTR) fail("waitpid");
-      if (steady::now() >= deadline) {
-        r.timed_out = true;
-        break;
-      }
-      ::usleep(1000);
+  while (!timed_out) {
+    const pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid) return status;
+    if (w < 0 && errno != EINTR) fail("waitpid");
+    if (steady::now() >= deadline) {
+      timed_out = true;
+      break;
     }
+    ::usleep(1000);
   }
-  if (r.timed_out) {
-    ::kill(-pid, SIGKILL);
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (out_open) drain(parent_out, r.out);
-    if (err_open) drain(err_parent.get(), r.err);
-  }
+  return kill_child(pid);
+}
+
+void record_status(int status, result& r) {
   if (WIFEXITED(status)) {
     r.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     r.signal = WTERMSIG(status);
   }
+}
 
-  if (step < opts.dialogue.size()) {
-    ADD_FAILURE() << "harness: dialogue step " << step + 1 << " never saw " << show(opts.dialogue[step].first)
-                  << (r.timed_out ? " (timed out)" : " (the child ended)")
-                  << "; output after the previous step: "
-                  << show(std::string_view(r.out).substr(std::min(match_end, r.out.size())));
-  }
+result run_child(const options& opts, const std::string& argv0,
+                 const std::function<void(int, char**)>& start) {
+  temp_root root;
+  const fs::path dir = make_run_directory(root, opts);
+  check_stream_options(opts);
+  child_streams streams(opts, root.path());
+  argument_vector argv(argv0, opts.args);
+
+  ignore_sigpipe sigpipe_guard;
+  report_channel reports;
+  const pid_t pid = start_child(streams, dir, opts, argv, start);
+  streams.close_child_ends();
+
+  result r;
+  const auto deadline = steady::now() + std::chrono::milliseconds(opts.timeout_ms);
+  exchange talk(opts, streams, pid, deadline, r);
+  talk.run();
+  const int status = wait_for_exit(pid, deadline, r.timed_out);
+  if (r.timed_out) talk.drain_open_streams();
+  record_status(status, r);
+  talk.check_dialogue_finished();
 
   if (opts.output == stream::file) read_file(root.path() / "stdout", r.out);
   collect_files(dir, r.files);
