@@ -33,7 +33,7 @@ inline constexpr expected_message expected_messages[] = {
     {6314, "unit number out of range"},  // outside -32767..32767
     {6403, "the console cannot be rewound"},
     {6405, "statement after the end of the file"},  // the end-of-file mark is set
-    {6407, "console input line too long"},          // more than 132 bytes on a terminal
+    {6407, "console input line too long"},          // more than 130 characters on a terminal
     {6412, "invalid file name or argument"},
     {6413, "file is already connected to another unit"},
     {6414, "access to the file denied"},  // after the read-only and write-only retries
