@@ -181,6 +181,7 @@ unsigned char* skip_blanks(unsigned char* p) {
 // False, with nothing consumed, for anything else.
 bool scan_plain_value(connection& conn, scanner_state& scan) {
   if (conn.rpos == conn.rend) return false;
+  LISTIO_ASSERT(*conn.rend == held_input_sentinel);  // it ends every loop below
   unsigned char* p = skip_blanks(conn.rpos);
   if (!ordinary[*p]) return false;
   unsigned char* const first = p;
@@ -282,6 +283,7 @@ bool take_quick_value(Item& item, const char* (*quick)(const char*, Item&)) {
   connection& conn = start_items();
   scanner_state& scan = scanner();
   if (scan.repeat != 0 || scan.last_separator == '/' || conn.rpos == conn.rend) return false;
+  LISTIO_ASSERT(*conn.rend == held_input_sentinel);  // it ends the quick shapes
   unsigned char* const first = skip_blanks(conn.rpos);
   Item value{};
   const char* end = quick(reinterpret_cast<const char*>(first), value);
