@@ -8,15 +8,17 @@
 #include "wide_arithmetic.h"
 
 namespace listio {
-
-using namespace detail;
-
 namespace {
+
+using detail::error_code;
+using detail::raise;
 
 constexpr std::int32_t max_rank = 2;
 
 // a * b, or false when the product does not fit.
-bool multiply(std::size_t a, std::size_t b, std::size_t& product) { return !checked_multiply(a, b, product); }
+bool multiply(std::size_t a, std::size_t b, std::size_t& product) {
+  return !detail::checked_multiply(a, b, product);
+}
 
 // Extents, strides and the offset; the allocated flag is kept. Raises 6772
 // for a request the descriptor cannot hold.
@@ -47,7 +49,7 @@ std::size_t set_up(array_descriptor& array, std::int32_t rank, const array_bound
 void* allocate_array(array_descriptor& array, std::int32_t rank, const array_bounds* bounds,
                      std::int32_t element_size) {
   void* storage = nullptr;
-  operation_call(statement_kind::general, [&] {
+  detail::operation_call(statement_kind::general, [&] {
     std::size_t elements = set_up(array, rank, bounds);
     // Storage, cleared so that an element no read reached holds zero.
     if (array.flags & array_allocated) raise(error_code::array_already_allocated);
@@ -63,7 +65,7 @@ void* allocate_array(array_descriptor& array, std::int32_t rank, const array_bou
 }
 
 void create_temporary(array_descriptor& temporary, std::int32_t rank, const std::int32_t* extents) {
-  operation_call(statement_kind::general, [&] {
+  detail::operation_call(statement_kind::general, [&] {
     if (rank < 1 || rank > max_rank || !extents) raise(error_code::no_memory_for_temporary);
     std::size_t elements = 1;
     temporary.rank = rank;

@@ -1,17 +1,62 @@
-// A run-time error on its way up to the statement that decides about it:
-// lower layers raise the condition; the statement layer catches it and
-// either returns its status (a caught condition) or reports it.
+// A run-time error on its way up to the statement that catches or reports
+// it. Lower layers raise the condition; what its report names is filled in
+// on the way: by the layer that knows better than the statement in
+// progress (a file closed inside an open statement, console output of an
+// earlier write statement), and otherwise by the statement that catches it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "error_list.h"
+#include "listio/io.h"
 
 namespace listio::detail {
 
-struct raised_condition {
-  error_code code;
-  bool of_earlier_write = false;  // console output of an earlier write statement failed
+struct connection;
+
+// Longest unit name a report shows (a connected file name is at most this).
+inline constexpr std::size_t max_name_length = 259;
+
+// A unit name held by value, for a condition that outlives its connection.
+class unit_name {
+ public:
+  unit_name() = default;
+  explicit unit_name(std::string_view name) { assign(name); }
+  void assign(std::string_view name) { length_ = name.copy(text_, max_name_length); }
+  std::string_view view() const { return {text_, length_}; }
+  bool empty() const { return length_ == 0; }
+
+ private:
+  char text_[max_name_length] = {};
+  std::size_t length_ = 0;
 };
 
-[[noreturn]] inline void raise(error_code code) { throw raised_condition{code}; }
+// Where in its input a read statement met the condition, for the hint.
+struct read_position {
+  std::string_view value;    // the value text being read, if any
+  std::uint64_t record = 0;  // the record it stands in
+};
+
+struct raised_condition {
+  explicit raised_condition(error_code raised) : code(raised) {}
+  raised_condition(error_code raised, statement_kind in) : code(raised), kind(in) {}
+
+  error_code code;
+  std::optional<statement_kind> kind;     // else the kind of the statement in progress
+  std::optional<unit_name> name;          // a name without a live connection
+  const connection* conn = nullptr;       // the unit: its name when none is given, and the hint
+  std::optional<read_position> position;  // set by a read statement
+
+  // The statement in progress fills in what no lower layer did.
+  void name_unit(const connection* statement_conn) {
+    if (!conn && !name) conn = statement_conn;
+  }
+};
+
+// Raises `code`; the statement's frame catches it.
+[[noreturn]] void raise(error_code code);
 
 }  // namespace listio::detail

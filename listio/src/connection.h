@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "compiler.h"
 #include "platform.h"
 
 namespace listio::detail {
@@ -15,18 +16,24 @@ namespace listio::detail {
 inline constexpr std::size_t file_buffer_size = 1024;
 inline constexpr std::size_t console_buffer_size = 132;
 
+// While input is held (rpos < rend), the byte at rend is an LF, so that a
+// scan of the held bytes stops there without a bound check; the buffer has
+// this one byte more than its capacity for it.
+inline constexpr unsigned char held_input_sentinel = '\n';
+inline constexpr std::size_t sentinel_room = 1;
+
 struct connection;
 
 struct connection_operations {
   // One read into the buffer; returns the byte count, 0 at the end of the data.
-  std::size_t (*refill)(connection& unit);
+  std::size_t (*refill)(connection& conn);
   // The set-up of a read or write statement on the connection.
-  void (*prepare)(connection& unit, bool for_read);
+  void (*prepare)(connection& conn, bool for_read);
   // Hands over one finished output record.
-  void (*put_record)(connection& unit, const char* bytes, std::size_t length);
-  void (*rewind)(connection& unit);
+  void (*put_record)(connection& conn, const char* bytes, std::size_t length);
+  void (*rewind)(connection& conn);
   // Writes out what is buffered and releases the handle.
-  void (*close)(connection& unit);
+  void (*close)(connection& conn);
 };
 
 struct connection {
@@ -34,9 +41,7 @@ struct connection {
   std::string name;  // as connected; "CON" for the console
   native_handle handle = -1;
 
-  // One byte more than the capacity: while input is held (rpos < rend) the
-  // byte at rend is an LF, so that a scan of it stops there without a bound
-  // check.
+  // capacity + sentinel_room bytes: the held input and its sentinel.
   std::unique_ptr<unsigned char[]> buffer;
   std::size_t capacity = 0;
   unsigned char* rpos = nullptr;  // next input byte
@@ -58,27 +63,28 @@ struct connection {
 };
 
 // Refills the buffer and takes its first byte; raises the end of file.
-int refill_and_take(connection& unit);
+int refill_and_take(connection& conn);
 
 // Takes the next input byte.
-inline int take_byte(connection& unit) {
-  if (unit.rpos < unit.rend) return *unit.rpos++;
-  return refill_and_take(unit);
+inline int take_byte(connection& conn) {
+  LISTIO_ASSERT(conn.rpos >= conn.rend || *conn.rend == held_input_sentinel);
+  if (conn.rpos < conn.rend) return *conn.rpos++;
+  return refill_and_take(conn);
 }
 
 // Gives back the byte just taken.
-inline void put_back(connection& unit) { --unit.rpos; }
+inline void put_back(connection& conn) { --conn.rpos; }
 
 // Drops input held in the buffer.
-inline void drop_input(connection& unit) {
-  unit.rpos = unit.rend = unit.buffer.get();  // the bytes stay: a value may still lie there
-  unit.supplied_lf = false;
+inline void drop_input(connection& conn) {
+  conn.rpos = conn.rend = conn.buffer.get();  // the bytes stay: a value may still lie there
+  conn.supplied_lf = false;
 }
 
 // Consumes the rest of the current record, its line end included.
-void record_advance(connection& unit);
+void record_advance(connection& conn);
 
-// Gives `unit` a buffer of `capacity` bytes holding no input.
-void give_buffer(connection& unit, std::size_t capacity);
+// Gives `conn` a buffer of `capacity` bytes holding no input.
+void give_buffer(connection& conn, std::size_t capacity);
 
 }  // namespace listio::detail

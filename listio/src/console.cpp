@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <memory>
+
+#include "characters.h"
 #include "condition.h"
 #include "os_errors.h"
 
@@ -12,11 +15,30 @@ namespace {
 constexpr std::size_t block_size = std::size_t{64} * 1024;
 // The line control of a record is stored as one word past the block's fill.
 constexpr std::size_t block_slack = 8;
-constexpr unsigned char ctrl_z = 26;
 // A terminal line holds at most this many characters before its CR LF.
 constexpr std::size_t terminal_line_limit = 130;
 
-console_output& output() { return the_console().output; }
+// The bytes of console output on their way to standard output.
+class console_output {
+ public:
+  void start(bool terminal);
+  // Shows a record: its first character is consumed as line control.
+  void show_record(const char* bytes, std::size_t length);
+  void end_line();
+  void write_raw(const char* bytes, std::size_t length);
+  void flush();
+  void flush_quietly();
+
+ private:
+  void append(const char* bytes, std::size_t length);
+  bool terminal_ = false;
+  bool line_open_ = false;
+  bool failed_ = false;
+  std::unique_ptr<char[]> block_;  // bytes not yet handed to standard output
+  std::size_t used_ = 0;
+};
+
+console_output output;
 
 // What the first character of a record puts before the rest of it.
 struct line_control {
@@ -40,43 +62,43 @@ const line_control& line_control_of(char control, bool line_open) {
 
 // A terminal delivers one line per read, ended by LF. Returns the count of
 // bytes to use: 0 for a line ending in Ctrl-Z, the end of console input.
-std::size_t check_terminal_line(connection& unit, std::size_t n) {
-  const unsigned char* line = unit.buffer.get();
+std::size_t check_terminal_line(connection& conn, std::size_t n) {
+  const unsigned char* line = conn.buffer.get();
   if (n > 0 && line[n - 1] == '\n') {
     std::size_t characters = n - 1;
     if (characters > 0 && line[characters - 1] == '\r') --characters;
     if (characters > terminal_line_limit) raise(error_code::console_line_too_long);
-    if (characters > 0 && line[characters - 1] == ctrl_z) return 0;
-  } else if (n == unit.capacity) {
+    if (characters > 0 && line[characters - 1] == static_cast<unsigned char>(ctrl_z)) return 0;
+  } else if (n == conn.capacity) {
     raise(error_code::console_line_too_long);
   }
   return n;
 }
 
-std::size_t refill_console(connection& unit) {
+std::size_t refill_console(connection& conn) {
   try {
-    output().flush();  // what was written shows before the wait for input
+    output.flush();  // what was written shows before the wait for input
   } catch (raised_condition& condition) {
-    condition.of_earlier_write = true;
+    condition.kind = statement_kind::write;  // the output is an earlier write statement's
     throw;
   }
   std::size_t n = 0;
-  drop_input(unit);  // a failed or refused line leaves nothing behind
-  if (read_retrying(unit.handle, unit.buffer.get(), unit.capacity, &n) != os_error::none)
+  drop_input(conn);  // a failed or refused line leaves nothing behind
+  if (read_retrying(conn.handle, conn.buffer.get(), conn.capacity, &n) != os_error::none)
     raise(error_code::read_failed);
-  return unit.reads_terminal ? check_terminal_line(unit, n) : n;
+  return conn.reads_terminal ? check_terminal_line(conn, n) : n;
 }
 
-void prepare_console(connection& unit, bool for_read) {
-  if (!for_read || !unit.shared_console || !unit.writing) return;
-  output().end_line();
-  drop_input(unit);
-  unit.writing = false;
+void prepare_console(connection& conn, bool for_read) {
+  if (!for_read || !conn.shared_console || !conn.writing) return;
+  output.end_line();
+  drop_input(conn);
+  conn.writing = false;
 }
 
-void put_console_record(connection& unit, const char* bytes, std::size_t length) {
-  unit.writing = true;
-  output().show_record(bytes, length);
+void put_console_record(connection& conn, const char* bytes, std::size_t length) {
+  conn.writing = true;
+  output.show_record(bytes, length);
 }
 
 void rewind_console(connection&) { raise(error_code::console_rewind); }
@@ -86,16 +108,14 @@ void close_console(connection&) {}
 constexpr connection_operations console_operations{refill_console, prepare_console, put_console_record,
                                                    rewind_console, close_console};
 
-void set_up_console(connection& unit, bool reads_terminal, bool shares) {
-  unit.operations = &console_operations;
-  unit.name = "CON";
-  unit.handle = standard_input;
-  unit.reads_terminal = reads_terminal;
-  unit.shared_console = shares;
-  give_buffer(unit, console_buffer_size);
+void set_up_console(connection& conn, bool reads_terminal, bool shares) {
+  conn.operations = &console_operations;
+  conn.name = "CON";
+  conn.handle = standard_input;
+  conn.reads_terminal = reads_terminal;
+  conn.shared_console = shares;
+  give_buffer(conn, console_buffer_size);
 }
-
-}  // namespace
 
 void console_output::start(bool terminal) {
   terminal_ = terminal;
@@ -160,22 +180,30 @@ void console_output::flush_quietly() {
   used_ = 0;
 }
 
+}  // namespace
+
+console_connections the_console_connections;
+
 void start_console() {
-  console_state& console = the_console();
+  console_connections& console = the_console_connections;
   bool input_terminal = platform().is_terminal(standard_input);
   bool output_terminal = platform().is_terminal(standard_output);
   console.shared = input_terminal && output_terminal;
-  console.output.start(output_terminal);
-  set_up_console(console.input, input_terminal, console.shared);
-  set_up_console(console.output_connection, input_terminal, console.shared);
+  output.start(output_terminal);
+  set_up_console(console.reader, input_terminal, console.shared);
+  set_up_console(console.writer, input_terminal, console.shared);
 }
 
-connection& console_input() { return the_console().input; }
-
-connection& console_output_connection() { return write_connection(the_console()); }
-
-void make_console_connection(connection& unit) {
-  set_up_console(unit, the_console().input.reads_terminal, true);
+void make_console_connection(connection& conn) {
+  set_up_console(conn, the_console_connections.reader.reads_terminal, true);
 }
+
+void end_console_line() { output.end_line(); }
+
+void write_console_raw(const char* bytes, std::size_t length) { output.write_raw(bytes, length); }
+
+void flush_console() { output.flush(); }
+
+void flush_console_quietly() { output.flush_quietly(); }
 
 }  // namespace listio::detail

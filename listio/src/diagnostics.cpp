@@ -4,12 +4,15 @@
 #include <cstdlib>
 
 #include "fixed_text.h"
+#include "listio/io.h"
 #include "platform.h"
 
 namespace listio::detail {
 namespace {
 
 constexpr std::size_t shown_value = 40;
+
+bool hints_wanted = false;
 
 // The value in double quotes, control and non-ASCII bytes as \xNN.
 template <std::size_t capacity>
@@ -31,25 +34,25 @@ void add_value(fixed_text<capacity>& text, std::string_view value) {
 
 }  // namespace
 
-void write_diagnostic(const connection* link, bool reading, bool end_of_file, std::uint64_t record,
+void write_diagnostic(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
                       std::string_view value) {
-  if (!link || !link->is_file) return;
+  if (!conn || !conn->is_file) return;
   fixed_text<512> hint;
-  if (link->created) {
+  if (conn->created) {
     hint.add("- ");
-    hint.add(link->name);
+    hint.add(conn->name);
     hint.add(" did not exist: this run created it empty\r\n");
   } else if (reading && end_of_file) {
     hint.add("- at the end of ");
-    hint.add(link->name);
+    hint.add(conn->name);
     hint.add(", after record ");
-    hint.add_decimal(link->records_read);
+    hint.add_decimal(conn->records_read);
     hint.add("\r\n");
   } else if (reading) {
     hint.add("- at record ");
     hint.add_decimal(record);
     hint.add(" of ");
-    hint.add(link->name);
+    hint.add(conn->name);
     if (!value.empty()) {
       hint.add(": ");
       add_value(hint, value);
@@ -61,9 +64,13 @@ void write_diagnostic(const connection* link, bool reading, bool end_of_file, st
   write_fully(standard_error, hint.data(), hint.size());
 }
 
-bool diagnostics_requested() {
+bool diagnostics_on() { return hints_wanted; }
+
+void start_diagnostics() {
   const char* setting = std::getenv("LISTIO_DIAGNOSTICS");
-  return setting && std::string_view(setting) == "1";
+  if (setting && std::string_view(setting) == "1") hints_wanted = true;
 }
 
 }  // namespace listio::detail
+
+void listio::set_diagnostics(bool on) { detail::hints_wanted = on; }

@@ -1,5 +1,6 @@
 // The hint for the user that may follow a report: where the bad value
 // stood, or that a data file did not exist. Off unless asked for.
+// The module owns the switch.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,14 @@
 
 namespace listio::detail {
 
-// Writes the hint about an error on `link` (null when the statement has no
-// unit yet) in `record`; `value` is the value text being read, if any.
-void write_diagnostic(const connection* link, bool reading, bool end_of_file, std::uint64_t record,
-                      std::string_view value);
+// Whether a hint follows each report: set by set_diagnostics, and at the
+// start of the run by the environment (LISTIO_DIAGNOSTICS=1).
+bool diagnostics_on();
+void start_diagnostics();
 
-// Whether the environment asks for hints (LISTIO_DIAGNOSTICS=1).
-bool diagnostics_requested();
+// Writes the hint about an error on `conn` (null when the statement has no
+// unit yet) in `record`; `value` is the value text being read, if any.
+void write_diagnostic(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
+                      std::string_view value);
 
 }  // namespace listio::detail

@@ -22,7 +22,7 @@
   E(6403, console_rewind, "the console cannot be rewound")                            \
   E(6405, after_end_of_file, "statement after the end of the file")                   \
   E(6407, console_line_too_long, "console input line too long")                       \
-  E(6412, invalid_file_name, "invalid file name or argument")                         \
+  E(6412, invalid_argument, "invalid file name or argument")                          \
   E(6413, file_connected_elsewhere, "file is already connected to another unit")      \
   E(6414, open_access_denied, "access to the file denied")                            \
   E(6415, open_failed, "file cannot be opened")                                       \
@@ -41,7 +41,7 @@
   E(6503, second_repeat_count, "second repeat count in one value")                    \
   E(6504, delimited_value, "character or complex value where a number is expected")   \
   E(6602, field_too_wide, "number does not fit in a record")                          \
-  E(6700, no_memory_for_unit, "no memory for the unit")                               \
+  E(6700, no_memory, "no memory for the unit")                                        \
   E(6763, no_memory_for_temporary, "no memory for a temporary array")                 \
   E(6772, no_memory_for_array, "no memory for the array")                             \
   E(6980, format_no_width, "integer edit descriptor without a width")                 \
@@ -57,30 +57,30 @@
   E(6994, format_zero_count, "repeat count of zero in the format")                   \
   E(6999, program_exception, "the program ended by an exception it did not handle")
 
-// The floating-point faults share numbers with input errors but are
-// reported with the math kind and a message of their own.
+// The floating-point faults share numbers with input errors, so they have
+// an enumeration of their own; they are reported with the math kind.
 #define LISTIO_MATH_ERRORS(E)                                                         \
-  E(6101, math_invalid, "floating-point error: invalid")                              \
-  E(6103, math_divide_by_zero, "floating-point error: divide by zero")                \
-  E(6104, math_overflow, "floating-point error: overflow")
+  E(6101, invalid, "floating-point error: invalid")                                   \
+  E(6103, divide_by_zero, "floating-point error: divide by zero")                     \
+  E(6104, overflow, "floating-point error: overflow")
 // clang-format on
 
 namespace listio::detail {
 
-enum class error_code : std::int32_t {
-  none = 0,
 #define LISTIO_ERROR_ENUM(number, name, text) name = (number),
-  LISTIO_ERRORS(LISTIO_ERROR_ENUM) LISTIO_MATH_ERRORS(LISTIO_ERROR_ENUM)
+enum class error_code : std::int32_t { none = 0, LISTIO_ERRORS(LISTIO_ERROR_ENUM) };
+enum class math_fault : std::int32_t { LISTIO_MATH_ERRORS(LISTIO_ERROR_ENUM) };
 #undef LISTIO_ERROR_ENUM
-};
 
 constexpr std::int32_t number_of(error_code code) { return static_cast<std::int32_t>(code); }
+constexpr std::int32_t number_of(math_fault fault) { return static_cast<std::int32_t>(fault); }
 
 // The message text of an error reported by an I/O, storage or format
 // statement; "run-time error" for a number the list does not hold.
 std::string_view message_text(std::int32_t number);
 
-// The message text of a floating-point fault.
-std::string_view math_message_text(error_code code);
+// The message text of floating-point fault `number`; "floating-point error"
+// for a number the list does not hold.
+std::string_view math_message_text(std::int32_t number);
 
 }  // namespace listio::detail

@@ -6,9 +6,9 @@
 
 namespace listio::detail {
 
-// Makes `unit` a connection to the opened file `handle`. A file that was
+// Makes `conn` a connection to the opened file `handle`. A file that was
 // just created starts in writing state.
-void make_file_connection(connection& unit, native_handle handle, const file_identity& identity, bool created,
+void make_file_connection(connection& conn, native_handle handle, const file_identity& identity, bool created,
                           bool read_only);
 
 }  // namespace listio::detail

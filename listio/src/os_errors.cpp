@@ -8,8 +8,8 @@ error_code open_error(os_error error) {
     case os_error::locked: return error_code::open_access_denied;
     case os_error::not_found: return error_code::no_such_file;
     case os_error::too_many_files: return error_code::too_many_open_files;
-    case os_error::invalid_name: return error_code::invalid_file_name;
-    case os_error::no_memory: return error_code::no_memory_for_unit;
+    case os_error::invalid_name: return error_code::invalid_argument;
+    case os_error::no_memory: return error_code::no_memory;
     default: return error_code::open_failed;
   }
 }

@@ -1,5 +1,5 @@
 // List-directed read statements. The value scanner works straight on the
-// unit's buffer: a value that lies there whole is converted in place; one
+// connection's buffer: a value that lies there whole is converted in place; one
 // that straddles a refill is copied.
 #include <array>
 #include <cstdint>
@@ -11,7 +11,30 @@
 namespace listio::detail {
 namespace {
 
-scanner_state& scanner() { return run().scanner; }
+// The longest value text the scanner takes; a longer one is refused at once.
+constexpr std::size_t value_text_limit = std::size_t{64} * 1024;
+
+enum class value_mode : std::uint8_t { plain, quoted, parenthesized };
+
+// The value scanner of the read statement in progress.
+struct scanner_state {
+  char last_separator = ',';
+  std::int32_t repeat = 0;  // further items that take the previous value
+  value_mode mode = value_mode::plain;
+  bool ended_by_record_end = false;
+  bool started = false;
+  // The value text: in the connection's buffer when it lies there whole,
+  // else copied into `copy`.
+  const char* first = nullptr;
+  const char* last = nullptr;
+  std::size_t copied = 0;
+  bool too_long = false;  // longer than any value the scanner takes
+  char copy[value_text_limit];
+};
+
+scanner_state the_scanner;
+
+scanner_state& scanner() { return the_scanner; }
 
 // Bytes that neither separate values nor start a special form.
 constexpr auto ordinary = [] {
@@ -77,19 +100,19 @@ void take_repeat_count(scanner_state& scan) {
 }
 
 // Passes over a quoted or parenthesized value up to its closing character.
-void skip_delimited(connection& unit, int closing) {
+void skip_delimited(connection& conn, int closing) {
   for (std::size_t length = 0;; ++length) {
     if (length > value_text_limit) raise(error_code::delimited_value);
-    int byte = take_byte(unit);
+    int byte = take_byte(conn);
     if (byte == '\r' || byte == '\n') {
-      put_back(unit);
-      record_advance(unit);
+      put_back(conn);
+      record_advance(conn);
       continue;
     }
     if (byte != closing) continue;
     if (closing == ')') return;
-    if (take_byte(unit) != closing) {  // a doubled quote stands for one
-      put_back(unit);
+    if (take_byte(conn) != closing) {  // a doubled quote stands for one
+      put_back(conn);
       return;
     }
   }
@@ -97,11 +120,11 @@ void skip_delimited(connection& unit, int closing) {
 
 // A record end ends the value; the advance past it must not refill the
 // buffer under a value that still lies there.
-void end_value_at_record_end(connection& unit, scanner_state& scan) {
-  put_back(unit);
-  bool line_end_buffered = *unit.rpos == '\n' || (unit.rpos + 1 < unit.rend && unit.rpos[1] == '\n');
+void end_value_at_record_end(connection& conn, scanner_state& scan) {
+  put_back(conn);
+  bool line_end_buffered = *conn.rpos == '\n' || (conn.rpos + 1 < conn.rend && conn.rpos[1] == '\n');
   if (!line_end_buffered) keep_value(scan);
-  record_advance(unit);
+  record_advance(conn);
 }
 
 bool separator_pending(const scanner_state& scan) {
@@ -109,33 +132,33 @@ bool separator_pending(const scanner_state& scan) {
 }
 
 // The value's ordinary bytes, taken as one run from the buffer.
-bool take_run(connection& unit, scanner_state& scan) {
-  unsigned char* first = unit.rpos - 1;
-  unsigned char* after = unit.rpos;
+bool take_run(connection& conn, scanner_state& scan) {
+  unsigned char* first = conn.rpos - 1;
+  unsigned char* after = conn.rpos;
   while (ordinary[*after]) ++after;  // the LF at rend ends the run
-  unit.rpos = after;
+  conn.rpos = after;
   if (value_empty(scan)) {  // the usual case: a value starts in the buffer
     scan.first = reinterpret_cast<const char*>(first);
     scan.last = reinterpret_cast<const char*>(after);
   } else if (!extend_value(scan, first, after)) {
     return false;
   }
-  if (after == unit.rend) keep_value(scan);  // the next byte needs a refill
+  if (after == conn.rend) keep_value(scan);  // the next byte needs a refill
   return true;
 }
 
 // Ends a value [first, p) of the buffer at the separator at p when that is
 // a blank, tab, comma or a buffered LF, and consumes it; false, with
 // nothing consumed, for anything else.
-bool end_plain_value(connection& unit, scanner_state& scan, unsigned char* first, unsigned char* p) {
-  if (p == unit.rend) return false;
+bool end_plain_value(connection& conn, scanner_state& scan, unsigned char* first, unsigned char* p) {
+  if (p == conn.rend) return false;
   switch (*p) {
     case ' ':
     case '\t': scan.last_separator = ' '; break;
     case ',': scan.last_separator = ','; break;
     case '\n':
-      if (unit.reads_terminal) return false;  // a terminal drops its line instead
-      ++unit.records_read;
+      if (conn.reads_terminal) return false;  // a terminal drops its line instead
+      ++conn.records_read;
       scan.ended_by_record_end = true;
       scan.last_separator = ' ';
       break;
@@ -143,7 +166,7 @@ bool end_plain_value(connection& unit, scanner_state& scan, unsigned char* first
   }
   scan.first = reinterpret_cast<const char*>(first);
   scan.last = reinterpret_cast<const char*>(p);
-  unit.rpos = p + 1;
+  conn.rpos = p + 1;
   return true;
 }
 
@@ -156,14 +179,15 @@ unsigned char* skip_blanks(unsigned char* p) {
 // The usual value, taken in one pass over the buffer: blanks, a run of
 // ordinary bytes, and a blank, tab, comma or LF after it, all buffered.
 // False, with nothing consumed, for anything else.
-bool scan_plain_value(connection& unit, scanner_state& scan) {
-  if (unit.rpos == unit.rend) return false;
-  unsigned char* p = skip_blanks(unit.rpos);
+bool scan_plain_value(connection& conn, scanner_state& scan) {
+  if (conn.rpos == conn.rend) return false;
+  LISTIO_ASSERT(*conn.rend == held_input_sentinel);  // it ends every loop below
+  unsigned char* p = skip_blanks(conn.rpos);
   if (!ordinary[*p]) return false;
   unsigned char* const first = p;
   while (ordinary[*++p]) {
   }
-  return end_plain_value(unit, scan, first, p);
+  return end_plain_value(conn, scan, first, p);
 }
 
 // The scanner's state before a value is taken.
@@ -174,15 +198,15 @@ void start_value(scanner_state& scan) {
 }
 
 // Scans one value, ending at its separator.
-void scan_value(connection& unit, scanner_state& scan) {
+void scan_value(connection& conn, scanner_state& scan) {
   start_value(scan);
-  if (scan_plain_value(unit, scan)) return;
+  if (scan_plain_value(conn, scan)) return;
   for (;;) {
-    int byte = take_byte(unit);
+    int byte = take_byte(conn);
     switch (byte) {
       case '\r':
       case '\n':
-        end_value_at_record_end(unit, scan);
+        end_value_at_record_end(conn, scan);
         if (separator_pending(scan)) continue;
         // The advance for this record is done, also when the value is a
         // repeated null: the statement's end must not skip another record.
@@ -211,20 +235,20 @@ void scan_value(connection& unit, scanner_state& scan) {
       case '(':
         if (value_empty(scan) && scan.mode == value_mode::plain) {
           scan.mode = byte == '(' ? value_mode::parenthesized : value_mode::quoted;
-          skip_delimited(unit, byte == '(' ? ')' : byte);
+          skip_delimited(conn, byte == '(' ? ')' : byte);
           continue;
         }
         break;
       default:
-        if (!take_run(unit, scan)) return;
+        if (!take_run(conn, scan)) return;
         continue;
     }
-    if (!take_run(unit, scan)) return;
+    if (!take_run(conn, scan)) return;
   }
 }
 
 connection& start_items() {
-  connection& unit = set_up_statement();
+  connection& conn = set_up_statement();
   scanner_state& scan = scanner();
   if (!scan.started) {
     scan.started = true;
@@ -234,18 +258,18 @@ connection& start_items() {
     scan.ended_by_record_end = false;
     clear_value(scan);
   }
-  return unit;
+  return conn;
 }
 
 // Takes the next value for an item; false for a null value (item unchanged).
 bool next_value() {
-  connection& unit = start_items();
+  connection& conn = start_items();
   scanner_state& scan = scanner();
   if (scan.repeat != 0) {
     if (scan.repeat > 0) --scan.repeat;
   } else {
     if (scan.last_separator == '/') return false;
-    scan_value(unit, scan);
+    scan_value(conn, scan);
   }
   if (scan.mode != value_mode::plain) raise(error_code::delimited_value);
   return !value_empty(scan);
@@ -256,18 +280,44 @@ bool next_value() {
 // with nothing consumed, for anything else, which the general scan takes.
 template <class Item>
 bool take_quick_value(Item& item, const char* (*quick)(const char*, Item&)) {
-  connection& unit = start_items();
+  connection& conn = start_items();
   scanner_state& scan = scanner();
-  if (scan.repeat != 0 || scan.last_separator == '/' || unit.rpos == unit.rend) return false;
-  unsigned char* const first = skip_blanks(unit.rpos);
+  if (scan.repeat != 0 || scan.last_separator == '/' || conn.rpos == conn.rend) return false;
+  LISTIO_ASSERT(*conn.rend == held_input_sentinel);  // it ends the quick shapes
+  unsigned char* const first = skip_blanks(conn.rpos);
   Item value{};
   const char* end = quick(reinterpret_cast<const char*>(first), value);
   if (!end) return false;
   unsigned char* const p = first + (end - reinterpret_cast<const char*>(first));
   start_value(scan);  // when the value is refused here, the general scan starts it again
-  if (!end_plain_value(unit, scan, first, p)) return false;
+  if (!end_plain_value(conn, scan, first, p)) return false;
   item = value;
   return true;
+}
+
+// Where the scanner stands, for the hint: the value text being read, and
+// its record (a value ended by its record end has had that record consumed).
+read_position position_of(const scanner_state& scan) {
+  read_position position;
+  if (scan.started && scan.first != scan.last)
+    position.value = {scan.first, static_cast<std::size_t>(scan.last - scan.first)};
+  if (const connection* conn = the_statement.conn)
+    position.record = conn->records_read + (scan.ended_by_record_end ? 0 : 1);
+  return position;
+}
+
+// One call of the read statement; a condition raised in it carries where
+// the scanner stands.
+template <class Call>
+int read_call(Call&& call) {
+  return statement_call([&] {
+    try {
+      call();
+    } catch (raised_condition& condition) {
+      condition.position = position_of(scanner());
+      throw;
+    }
+  });
 }
 
 // A value longer than the scanner takes is refused with the error its text
@@ -275,8 +325,8 @@ bool take_quick_value(Item& item, const char* (*quick)(const char*, Item&)) {
 template <class Item>
 int read_item(Item* item, const char* (*quick)(const char*, Item&),
               conversion_result (*convert)(const char*, const char*, Item&), error_code too_long) {
-  return statement_call([&] {
-    if (!item) raise(error_code::invalid_file_name);
+  return read_call([&] {
+    if (!item) raise(error_code::invalid_argument);
     if (take_quick_value(*item, quick)) return;
     if (!next_value()) return;
     scanner_state& scan = scanner();
@@ -293,25 +343,26 @@ int read_item(Item* item, const char* (*quick)(const char*, Item&),
 
 namespace listio {
 
-using namespace detail;
-
 int begin_read(std::int32_t unit, int catch_flags) {
-  run().scanner.started = false;
-  return begin_statement(statement_kind::read, unit, catch_flags);
+  detail::the_scanner.started = false;
+  return detail::begin_statement(statement_kind::read, unit, catch_flags);
 }
 
 int read_integer(std::int32_t* item) {
-  return read_item(item, quick_integer, convert_integer, error_code::integer_out_of_range);
+  return detail::read_item(item, detail::quick_integer, detail::convert_integer,
+                           detail::error_code::integer_out_of_range);
 }
 
-int read_real(float* item) { return read_item(item, quick_real, convert_real, error_code::real_bad_text); }
+int read_real(float* item) {
+  return detail::read_item(item, detail::quick_real, detail::convert_real, detail::error_code::real_bad_text);
+}
 
 int end_read() {
-  statement_call([] {
-    connection& unit = start_items();
-    if (!run().scanner.ended_by_record_end) record_advance(unit);
+  detail::read_call([] {
+    detail::connection& conn = detail::start_items();
+    if (!detail::the_scanner.ended_by_record_end) detail::record_advance(conn);
   });
-  return finish_statement();
+  return detail::finish_statement();
 }
 
 }  // namespace listio

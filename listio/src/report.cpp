@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "condition.h"
+#include "console.h"
 #include "fixed_text.h"
 #include "platform.h"
 
@@ -25,8 +27,8 @@ bool names_unit(statement_kind kind) {
 
 }  // namespace
 
-void write_report(std::int32_t number, statement_kind kind, std::string_view unit_name,
-                  std::string_view message) {
+void report(std::int32_t number, statement_kind kind, std::string_view unit_name, std::string_view message) {
+  flush_console_quietly();  // console output reaches standard output first
   fixed_text<1024> report;
   report.add("\r\nrun-time error ");
   report.add(kind == statement_kind::math ? "M" : "F");

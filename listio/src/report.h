@@ -1,4 +1,5 @@
-// The run-time error report: its bytes, written to standard error.
+// The run-time error report: its bytes, written to standard error after the
+// console output written so far.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,10 @@
 
 namespace listio::detail {
 
-// Longest unit name a report shows (a connected file name is at most 259).
-inline constexpr std::size_t max_name_length = 259;
-
 // Writes the report of `number` raised in a statement of `kind` on the unit
-// named `unit_name`. Builds it without allocating, so the floating-point
-// trap can use it.
-void write_report(std::int32_t number, statement_kind kind, std::string_view unit_name,
-                  std::string_view message);
+// named `unit_name`, once the console output so far has reached standard
+// output. Builds it without allocating, so the floating-point trap can use
+// it.
+void report(std::int32_t number, statement_kind kind, std::string_view unit_name, std::string_view message);
 
 }  // namespace listio::detail

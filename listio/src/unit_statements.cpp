@@ -4,15 +4,13 @@
 
 namespace listio {
 
-using namespace detail;
-
 int open_unit(std::int32_t unit, const char* name, std::int32_t length) {
-  if (!unit_in_range(unit)) return number_of(error_code::unit_out_of_range);
-  return operation_call(statement_kind::open, [&] { open_named(unit, name, length); });
+  if (!detail::unit_in_range(unit)) return detail::number_of(detail::error_code::unit_out_of_range);
+  return detail::operation_call(statement_kind::open, [&] { detail::connect(unit, name, length); });
 }
 
 int rewind_unit(std::int32_t unit) {
-  return operation_call(statement_kind::rewind, [&] { rewind_named(unit); });
+  return detail::operation_call(statement_kind::rewind, [&] { detail::rewind_connected(unit); });
 }
 
 }  // namespace listio

@@ -1,5 +1,6 @@
 #include "units.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -7,21 +8,40 @@
 #include "console.h"
 #include "file_connection.h"
 #include "os_errors.h"
-#include "run_state.h"
 
 namespace listio::detail {
 namespace {
 
-constexpr std::size_t max_typed_name = 260;
+constexpr int unit_slots = 61;
+
+struct unit_slot {
+  bool used = false;
+  std::int32_t unit = 0;
+  std::unique_ptr<connection> conn;
+};
+
+unit_slot slots[unit_slots];
+
+struct command_line {
+  int count = 0;
+  char** arguments = nullptr;
+  int next = 1;  // the next argument a blank name takes
+};
+
+command_line the_command_line;
+
+// A typed line is kept one character longer than a name, so that a name
+// typed after a blank is still kept whole.
+constexpr std::size_t max_typed_line = max_name_length + 1;
 
 unit_slot* find_slot(std::int32_t unit) {
-  for (unit_slot& s : run().units)
+  for (unit_slot& s : slots)
     if (s.used && s.unit == unit) return &s;
   return nullptr;
 }
 
 unit_slot* free_slot() {
-  for (unit_slot& s : run().units)
+  for (unit_slot& s : slots)
     if (!s.used) return &s;
   return nullptr;
 }
@@ -32,14 +52,6 @@ std::string_view trimmed(std::string_view name) {
   std::size_t last = name.find_last_not_of(' ');
   return name.substr(first, last - first + 1).substr(0, max_name_length);
 }
-
-// The name of the open statement in progress, copied into its state.
-void set_opening(std::string_view name) {
-  statement_state& s = run().statement;
-  s.opening_length = name.copy(s.opening, max_name_length);
-}
-
-std::string_view opening() { return {run().statement.opening, run().statement.opening_length}; }
 
 bool names_console(std::string_view name) {
   if (name.size() < 3) return false;
@@ -52,18 +64,18 @@ bool names_console(std::string_view name) {
 // limit of 130 characters is for read statements: a typed name may be
 // longer, so the line is read as from redirected input.
 std::string read_name_line() {
-  connection& console = console_input();
+  connection& console = console_read_connection();
   struct plain_reading {
-    connection& unit;
-    bool terminal = unit.reads_terminal;
-    explicit plain_reading(connection& c) : unit(c) { unit.reads_terminal = false; }
-    ~plain_reading() { unit.reads_terminal = terminal; }
+    connection& conn;
+    bool terminal = conn.reads_terminal;
+    explicit plain_reading(connection& c) : conn(c) { conn.reads_terminal = false; }
+    ~plain_reading() { conn.reads_terminal = terminal; }
   } reading(console);
   std::string line;
   for (;;) {
     int byte = take_byte(console);
     if (byte == '\n') break;
-    if (line.size() < max_typed_name) line.push_back(static_cast<char>(byte));
+    if (line.size() < max_typed_line) line.push_back(static_cast<char>(byte));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
@@ -71,15 +83,15 @@ std::string read_name_line() {
 
 // A blank name: the next unused command-line argument, else the prompt
 // until a name is typed (a blank argument still leads to the prompt).
-void resolve_blank_name(std::int32_t unit) {
-  run_state& r = run();
-  if (r.next_argument < r.argument_count) set_opening(trimmed(r.arguments[r.next_argument++]));
-  if (opening().empty()) r.console.output.end_line();  // the prompt starts on a line of its own
-  while (opening().empty()) {
+void resolve_blank_name(std::int32_t unit, unit_name& opening) {
+  command_line& line = the_command_line;
+  if (line.next < line.count) opening.assign(trimmed(line.arguments[line.next++]));
+  if (opening.empty()) end_console_line();  // the prompt starts on a line of its own
+  while (opening.empty()) {
     std::string prompt =
         "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
-    r.console.output.write_raw(prompt.data(), prompt.size());
-    set_opening(trimmed(read_name_line()));
+    write_console_raw(prompt.data(), prompt.size());
+    opening.assign(trimmed(read_name_line()));
   }
 }
 
@@ -127,46 +139,44 @@ void read_only_if_unseekable(const std::string& path, opened_file& file, const f
 
 // The slot already connected to the file with `identity`, if any.
 unit_slot* connected_slot(const file_identity& identity) {
-  for (unit_slot& s : run().units)
-    if (s.used && s.link->is_file && same_file(s.link->identity, identity)) return &s;
+  for (unit_slot& s : slots)
+    if (s.used && s.conn->is_file && same_file(s.conn->identity, identity)) return &s;
   return nullptr;
 }
 
-}  // namespace
-
+// Frees the slot, then writes out and closes its connection.
 void close_slot(unit_slot& s) {
-  run().last_link = nullptr;
-  std::unique_ptr<connection> link = std::move(s.link);
+  the_recent_unit.conn = nullptr;
+  std::unique_ptr<connection> conn = std::move(s.conn);
   s.used = false;
-  link->operations->close(*link);
+  conn->operations->close(*conn);
 }
-
-namespace {
 
 // Closes the connection that an open statement replaces; a failure is
 // reported as closing that file.
 void close_replaced(unit_slot& own) {
-  statement_state& s = run().statement;
-  std::string opened(opening());
-  set_opening(own.link->name);
-  s.kind = statement_kind::close;
-  close_slot(own);
-  s.kind = statement_kind::open;
-  set_opening(opened);
+  const unit_name replaced(own.conn->name);
+  try {
+    close_slot(own);
+  } catch (raised_condition& condition) {
+    condition.kind = statement_kind::close;
+    condition.name = replaced;
+    throw;
+  }
 }
 
-void install(std::int32_t unit, std::unique_ptr<connection> link) {
-  run().last_link = nullptr;
+void install(std::int32_t unit, std::unique_ptr<connection> conn) {
+  the_recent_unit.conn = nullptr;
   unit_slot* s = free_slot();
   s->used = true;
   s->unit = unit;
-  s->link = std::move(link);
+  s->conn = std::move(conn);
 }
 
-// Connects `unit` to the file named by the open statement; returns false
-// when the unit is already connected to that file and stays as it is.
-bool connect_file(std::int32_t unit, connection& link) {
-  std::string path(opening());
+// Connects `unit` to the file named `opening`; returns false when the unit
+// is already connected to that file and stays as it is.
+bool connect_file(std::int32_t unit, const unit_name& opening, connection& conn) {
+  std::string path(opening.view());
   opened_file file = open_file(path);
   file_identity identity;
   if (platform().identify(file.handle, &identity) != os_error::none) {
@@ -179,9 +189,9 @@ bool connect_file(std::int32_t unit, connection& link) {
     return false;  // already connected to this file: keep its position
   }
   read_only_if_unseekable(path, file, identity);
-  link.name = std::move(path);
+  conn.name = std::move(path);
   try {
-    make_file_connection(link, file.handle, identity, file.created, file.read_only);
+    make_file_connection(conn, file.handle, identity, file.created, file.read_only);
   } catch (...) {
     platform().close(file.handle);
     throw;
@@ -189,49 +199,79 @@ bool connect_file(std::int32_t unit, connection& link) {
   return true;
 }
 
-}  // namespace
-
-void open_named(std::int32_t unit, const char* name, std::int32_t length) {
-  if (!name && length > 0) raise(error_code::invalid_file_name);
-  set_opening(trimmed(std::string_view(name ? name : "", length > 0 ? static_cast<std::size_t>(length) : 0)));
-  if (opening().empty()) resolve_blank_name(unit);
-  if (opening().find('\0') != std::string_view::npos) raise(error_code::invalid_file_name);
+// Connects `unit` to the file or the console named `opening`, resolving a
+// blank name first.
+void connect_named(std::int32_t unit, unit_name& opening) {
+  if (opening.empty()) resolve_blank_name(unit, opening);
+  if (opening.view().find('\0') != std::string_view::npos) raise(error_code::invalid_argument);
 
   unit_slot* own = find_slot(unit);
   if (!own && !free_slot()) raise(error_code::too_many_units);
-  auto link = std::make_unique<connection>();
-  if (names_console(opening()))
-    make_console_connection(*link);
-  else if (!connect_file(unit, *link))
+  auto conn = std::make_unique<connection>();
+  if (names_console(opening.view()))
+    make_console_connection(*conn);
+  else if (!connect_file(unit, opening, *conn))
     return;
   if (own) close_replaced(*own);
-  install(unit, std::move(link));
+  install(unit, std::move(conn));
+}
+
+}  // namespace
+
+recent_unit the_recent_unit;
+
+void start_units(int argc, char** argv) { the_command_line = {argc, argv, 1}; }
+
+void connect(std::int32_t unit, const char* name, std::int32_t length) {
+  if (!name && length > 0) raise(error_code::invalid_argument);
+  unit_name opening(
+      trimmed(std::string_view(name ? name : "", length > 0 ? static_cast<std::size_t>(length) : 0)));
+  try {
+    connect_named(unit, opening);
+  } catch (raised_condition& condition) {
+    if (!condition.kind && !condition.name) condition.name = opening;  // as far as it is resolved
+    throw;
+  }
 }
 
 connection& find_connection(std::int32_t unit, bool for_read) {
-  if (unit == default_input_unit) return console_input();
-  if (unit == default_output_unit) return console_output_connection();
-  run_state& r = run();
+  if (unit == default_input_unit) return console_read_connection();
+  if (unit == default_output_unit) return console_write_connection();
   if (unit_slot* s = find_slot(unit)) {
-    r.last_unit = unit;
-    r.last_link = s->link.get();
-    return *s->link;
+    the_recent_unit = {unit, s->conn.get()};
+    return *s->conn;
   }
-  if (unit == 0) return for_read ? console_input() : console_output_connection();
-  if (unit == 5) return console_input();
-  if (unit == 6) return console_output_connection();
+  if (unit == 0) return for_read ? console_read_connection() : console_write_connection();
+  if (unit == 5) return console_read_connection();
+  if (unit == 6) return console_write_connection();
   raise(error_code::unit_not_connected);
 }
 
-void rewind_named(std::int32_t unit) {
+void rewind_connected(std::int32_t unit) {
   // A designator names the console only for the statement it is made for.
   if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
   unit_slot* s = find_slot(unit);
-  connection* link = s ? s->link.get() : nullptr;
-  if (!link && (unit == 0 || unit == 5 || unit == 6)) link = &console_input();
-  if (!link) return;  // not connected: nothing to do
-  run().statement.link = link;
-  link->operations->rewind(*link);
+  connection* conn = s ? s->conn.get() : nullptr;
+  if (!conn && (unit == 0 || unit == 5 || unit == 6)) conn = &console_read_connection();
+  if (!conn) return;  // not connected: nothing to do
+  try {
+    conn->operations->rewind(*conn);
+  } catch (raised_condition& condition) {
+    condition.name_unit(conn);
+    throw;
+  }
+}
+
+void close_all_units(void (*failed)(error_code code, std::string_view name)) {
+  for (unit_slot& s : slots) {
+    if (!s.used) continue;
+    const std::string name = s.conn->name;
+    try {
+      close_slot(s);
+    } catch (const raised_condition& condition) {
+      failed(condition.code, name);  // the other files still get their output
+    }
+  }
 }
 
 }  // namespace listio::detail

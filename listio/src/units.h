@@ -1,10 +1,15 @@
-// The unit table: which unit number leads to which connection.
+// The unit table: which unit number leads to which connection. The module
+// owns the table, the look-up cache of the last statement's unit and the
+// command line that blank file names take their names from.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "connection.h"
-#include "run_state.h"
+#include "console.h"
+#include "error_list.h"
+#include "listio/io.h"
 
 namespace listio::detail {
 
@@ -12,6 +17,17 @@ inline constexpr std::int32_t lowest_unit = -32767;
 inline constexpr std::int32_t highest_unit = 32767;
 
 inline bool unit_in_range(std::int32_t unit) { return unit >= lowest_unit && unit <= highest_unit; }
+
+// The table unit of the last statement and its connection, so that a run of
+// statements on one unit looks it up once. Cleared when the table changes.
+struct recent_unit {
+  std::int32_t unit = 0;
+  connection* conn = nullptr;
+};
+extern recent_unit the_recent_unit;
+
+// The command line whose arguments name the files of blank file names.
+void start_units(int argc, char** argv);
 
 // The connection a statement on `unit` uses (designators, the table, and the
 // console for 0, 5 and 6 while they are not connected); raises 6419 for a
@@ -21,22 +37,21 @@ connection& find_connection(std::int32_t unit, bool for_read);
 // The same, first for the unit of the last statement, which only a table
 // unit can be, and for the console's designator of write statements.
 inline connection& statement_connection(std::int32_t unit, bool for_read) {
-  run_state& r = run();
-  if (r.last_link && r.last_unit == unit) return *r.last_link;
-  if (unit == default_output_unit) return write_connection(r.console);
+  if (the_recent_unit.conn && the_recent_unit.unit == unit) return *the_recent_unit.conn;
+  if (unit == default_output_unit) return console_write_connection();
   return find_connection(unit, for_read);
 }
 
-struct unit_slot;
-
 // Connects `unit` to the named file (created empty when missing), or to the
-// console for "CON"; the statement in progress holds the name being opened.
-void open_named(std::int32_t unit, const char* name, std::int32_t length);
+// console for "CON". A condition names the file being opened.
+void connect(std::int32_t unit, const char* name, std::int32_t length);
 
 // Positions the file connected to `unit` at its first record.
-void rewind_named(std::int32_t unit);
+void rewind_connected(std::int32_t unit);
 
-// Frees the slot, then writes out and closes its connection.
-void close_slot(unit_slot& s);
+// Writes out and closes every connection in slot order; each failure is
+// handed to `failed` with the connection's name, and the others are still
+// closed.
+void close_all_units(void (*failed)(error_code code, std::string_view name));
 
 }  // namespace listio::detail

@@ -4,23 +4,38 @@
 // end of a statement without items).
 #include <cstring>
 
+#include "format.h"
+#include "list_layout.h"
+#include "record_output.h"
 #include "statement.h"
 
 namespace listio::detail {
 namespace {
 
-writer_state& writer() { return run().writer; }
+// The writer of the write statement in progress.
+struct writer_state {
+  bool formatted = false;
+  bool started = false;  // the unit is set up and the first record begun
+  compiled_format format;
+  format_runner runner;
+  list_layout layout;
+  record_output record;
+};
+
+writer_state the_writer;
+
+writer_state& writer() { return the_writer; }
 
 void hand_record(void* destination, const char* bytes, std::size_t length) {
-  connection& unit = *static_cast<connection*>(destination);
-  unit.operations->put_record(unit, bytes, length);
+  connection& conn = *static_cast<connection*>(destination);
+  conn.operations->put_record(conn, bytes, length);
 }
 
 record_output& start_items() {
   writer_state& w = writer();
   if (!w.started) {
-    connection& unit = set_up_statement();
-    w.record.direct_to(hand_record, &unit);
+    connection& conn = set_up_statement();
+    w.record.direct_to(hand_record, &conn);
     w.started = true;
   }
   return w.record;
@@ -39,24 +54,29 @@ int begin(std::int32_t unit, bool formatted) {
 
 namespace listio {
 
-using namespace detail;
+using detail::error_code;
+using detail::raise;
+using detail::record_output;
+using detail::start_items;
+using detail::statement_call;
+using detail::writer;
 
-int begin_write(std::int32_t unit) { return begin(unit, false); }
+int begin_write(std::int32_t unit) { return detail::begin(unit, false); }
 
 int begin_write(std::int32_t unit, const char* format_text, std::int32_t length) {
-  int status = begin(unit, true);
+  int status = detail::begin(unit, true);
   if (status != 0) return status;
   return statement_call([&] {
-    if (!format_text && length != 0) raise(error_code::invalid_file_name);
+    if (!format_text && length != 0) raise(error_code::invalid_argument);
     std::size_t size = length < 0 ? std::strlen(format_text) : static_cast<std::size_t>(length);
-    compile_format(std::string_view(format_text ? format_text : "", size), writer().format);
+    detail::compile_format(std::string_view(format_text ? format_text : "", size), writer().format);
     writer().runner.start(writer().format);
   });
 }
 
 int write_text(const char* text, std::int32_t length) {
   return statement_call([&] {
-    if (!text && length > 0) raise(error_code::invalid_file_name);
+    if (!text && length > 0) raise(error_code::invalid_argument);
     record_output& out = start_items();
     std::string_view characters(text ? text : "", length > 0 ? static_cast<std::size_t>(length) : 0);
     if (writer().formatted)
@@ -94,7 +114,7 @@ int end_write() {
     else
       writer().layout.finish(out);
   });
-  return finish_statement();
+  return detail::finish_statement();
 }
 
 }  // namespace listio

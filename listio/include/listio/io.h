@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string_view>
 
@@ -60,9 +61,24 @@ LISTIO_API int end_write();
 LISTIO_API void start_run(int argc, char** argv);
 LISTIO_API void end_run();
 
-// Reports run-time error `number` raised in a statement of `kind`, unless the
-// statement in progress catches it, in which case the statement's calls
-// return the status. `message` replaces the error's standard message text.
+// What raise_error throws when the statement in progress catches the error:
+// the statement's further calls return its status. Let out of the body of
+// run, it is reported as an error of no statement, and the run ends.
+class LISTIO_API caught_error : public std::exception {
+ public:
+  explicit caught_error(int number) noexcept : number_(number) {}
+  int number() const noexcept { return number_; }
+  const char* what() const noexcept override { return "listio: run-time error caught by its statement"; }
+
+ private:
+  int number_;
+};
+
+// Reports run-time error `number` raised in a statement of `kind` and ends
+// the run, unless the statement in progress catches it: then it throws
+// caught_error, and the statement's further calls return the status.
+// `message` replaces the error's standard message text; such an error is
+// always reported.
 [[noreturn]] LISTIO_API void raise_error(int number, statement_kind kind, const char* message = nullptr);
 
 // The run entry of a program: start_run, the body, then the end of the run

@@ -34,10 +34,10 @@ std::string_view message_text(std::int32_t number) {
   return "run-time error";
 }
 
-std::string_view math_message_text(error_code code) {
-  switch (code) {
+std::string_view math_message_text(std::int32_t number) {
+  switch (number) {
 #define LISTIO_MATH_MESSAGE(number, name, text) \
-  case error_code::name: return text;
+  case (number): return text;
     LISTIO_MATH_ERRORS(LISTIO_MATH_MESSAGE)
 #undef LISTIO_MATH_MESSAGE
     default: return "floating-point error";

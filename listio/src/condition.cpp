@@ -1,0 +1,9 @@
+#include "condition.h"
+
+namespace listio::detail {
+
+// Out of line: the conditions are rare, and a throw is code that the usual
+// path need not carry.
+void raise(error_code code) { throw raised_condition{code}; }
+
+}  // namespace listio::detail

@@ -1,0 +1,51 @@
+// The run entry of a program, and the errors a program raises itself.
+#include <exception>
+#include <new>
+
+#include "report.h"
+#include "run.h"
+#include "statement.h"
+
+namespace listio {
+namespace {
+
+// What escapes the body of a program: reported as an error of no
+// statement, and the run ends.
+[[noreturn]] void end_after_exception(detail::error_code code) {
+  detail::the_statement = detail::statement_state{};
+  detail::report_and_end_run(detail::raised_condition{code});
+}
+
+}  // namespace
+
+void raise_error(int number, statement_kind kind, const char* message) {
+  detail::ensure_running(kind);
+  if (kind == statement_kind::math) detail::report_math_fault(static_cast<detail::math_fault>(number));
+  detail::statement_state& s = detail::the_statement;
+  if (message) {
+    detail::report(number, kind, s.conn ? std::string_view(s.conn->name) : std::string_view(), message);
+    detail::end_process(1);
+  }
+  detail::raised_condition condition{static_cast<detail::error_code>(number), kind};
+  condition.name_unit(s.conn);
+  if (!detail::catches(condition)) detail::report_and_end_run(condition);
+  s.status = detail::caught_status(condition.code);
+  throw caught_error(number);
+}
+
+int run(int argc, char** argv, const std::function<int()>& body) {
+  start_run(argc, argv);
+  int status = 0;
+  try {
+    status = body();
+  } catch (const caught_error& error) {
+    end_after_exception(static_cast<detail::error_code>(error.number()));
+  } catch (const std::bad_alloc&) {
+    end_after_exception(detail::error_code::no_memory);
+  } catch (...) {
+    end_after_exception(detail::error_code::program_exception);
+  }
+  detail::end_process(status);
+}
+
+}  // namespace listio
