@@ -14,6 +14,7 @@ namespace {
 using listio::default_output_unit;
 
 void write_after_the_end() { listio::write(default_output_unit, "too late"); }
+void open_after_the_end() { listio::open(10, "late.dat"); }
 
 int misuse(std::string_view name) {
   if (name == "rank-3") {
@@ -66,8 +67,9 @@ int main(int argc, char** argv) {
     std::printf("from stdio\n");
     return listio::run(1, argv, [] { return listio::write(default_output_unit, "from the library"); });
   }
-  if (name == "after-the-end") {
-    std::atexit(write_after_the_end);  // runs after the end of the run, which exit starts
+  if (name == "after-the-end" || name == "open-after-the-end") {
+    // Runs after the end of the run, which exit starts.
+    std::atexit(name == "after-the-end" ? write_after_the_end : open_after_the_end);
     return listio::run(1, argv, [] {
       listio::write(default_output_unit, "in the run");
       std::exit(0);

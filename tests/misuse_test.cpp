@@ -2,6 +2,7 @@
 // never in a crash, a hang or lost file output.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,18 @@ TEST(Misuse, StdioOutputFromBeforeTheRunComesFirst) {
   EXPECT_EQ(r.out, "from stdio\nfrom the library\r\n") << show(r.out);
 }
 
+// The report names the statement that came too late.
 TEST(Misuse, AStatementAfterTheEndOfTheRunIsReported) {
-  result r = run_probe("after-the-end");
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, "in the run\r\n") << show(r.out);
-  EXPECT_EQ(r.err, unit_report(6419, "WRITE", "", "unit is not connected")) << show(r.err);
+  const std::pair<const char*, const char*> rows[] = {{"after-the-end", "WRITE"},
+                                                      {"open-after-the-end", "OPEN"}};
+  for (const auto& [misuse, kind] : rows) {
+    SCOPED_TRACE(misuse);
+    result r = run_probe(misuse);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "in the run\r\n") << show(r.out);
+    EXPECT_EQ(r.err, unit_report(6419, kind, "", "unit is not connected")) << show(r.err);
+    EXPECT_EQ(r.files.count("late.dat"), 0u);
+  }
 }
 
 }  // namespace
@@ -142,6 +150,52 @@ TEST(RaiseError, FromTheProgramReportsAndEndsTheRun) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, c.report) << show(r.err);
     EXPECT_EQ(r.out, "pre\r\n") << show(r.out);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A program that catches what raise_error throws inside a catching read goes
+// on: the statement's further calls return the caught status, and the
+// statements after it work as before.
+TEST(RaiseError, CaughtByTheStatementReachesTheProgramAsCaughtError) {
+  struct row {
+    const char* what;
+    int number;
+    int status;  // what the statement's further calls return
+  };
+  const row rows[] = {
+      {"an error", 6101, 6101},
+      {"the end of the file", 6501, -1},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    result r = harness::run_body({}, [&] {
+      listio::begin_read(listio::default_input_unit, listio::catch_all);
+      int thrown = 0;
+      try {
+        listio::raise_error(c.number, listio::statement_kind::read);
+      } catch (const listio::caught_error& error) {
+        thrown = error.number();
+      }
+      std::int32_t item = 7;
+      const int item_status = listio::read_integer(&item);
+      const int end_status = listio::end_read();
+      listio::write(listio::default_output_unit, thrown, item_status, end_status, item);
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "") << show(r.err);
+    // Each integer right-justified in 11 columns, after a blank of its own
+    // but the first, whose blank leads the record and is taken as line control.
+    std::string record;
+    for (int value : {c.number, c.status, c.status, 7}) {
+      const std::string digits = std::to_string(value);
+      record += std::string(record.empty() ? 11 - digits.size() : 12 - digits.size(), ' ') + digits;
+    }
+    EXPECT_EQ(r.out, record + "\r\n") << show(r.out);
   }
 }
 
