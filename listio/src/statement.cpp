@@ -75,11 +75,14 @@ void report_and_end_run(const raised_condition& condition) {
   end_process(1);
 }
 
-int settle(raised_condition condition) {
+int settle(const raised_condition& raised) {
+  raised_condition condition = raised;
   condition.name_unit(the_statement.conn);
   if (!catches(condition)) report_and_end_run(condition);
   return caught_status(condition.code);
 }
+
+int settle_no_memory() { return settle(raised_condition{error_code::no_memory}); }
 
 connection& look_up_and_prepare() {
   statement_state& s = the_statement;

@@ -61,8 +61,10 @@ int caught_status(error_code code);
 
 // A condition raised in the statement in progress, named as the statement
 // names it where no lower layer did: its status when the statement catches
-// it; otherwise it is reported and the run ends.
-int settle(raised_condition condition);
+// it; otherwise it is reported and the run ends. Out of line, so that the
+// frame below stays small enough to be inlined into every call.
+int settle(const raised_condition& condition);
+int settle_no_memory();
 
 // Runs one call of the statement: nothing once a condition was caught, and a
 // caught condition becomes the sticky status.
@@ -75,7 +77,7 @@ int statement_call(Call&& call) {
   } catch (const raised_condition& condition) {
     s.status = settle(condition);
   } catch (const std::bad_alloc&) {
-    s.status = settle(raised_condition{error_code::no_memory});
+    s.status = settle_no_memory();
   }
   return s.status;
 }
