@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "characters.h"
 #include "number_input.h"
 #include "statement.h"
 
@@ -44,6 +45,13 @@ constexpr auto ordinary = [] {
     table[static_cast<unsigned char>(c)] = false;
   return table;
 }();
+
+// The sentinel after the held bytes ends a run of ordinary bytes, a run of
+// blanks and every quick shape without a bound check.
+static_assert(!ordinary[held_input_sentinel] && held_input_sentinel != ' ' && held_input_sentinel != '\t');
+static_assert(!is_digit(static_cast<char>(held_input_sentinel)) && held_input_sentinel != '.' &&
+              held_input_sentinel != '+' && held_input_sentinel != '-' && held_input_sentinel != 'E' &&
+              held_input_sentinel != 'e');
 
 bool value_empty(const scanner_state& scan) { return scan.first == scan.last; }
 
