@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "characters.h"
 #include "reference/real_text_reference.h"
 #include "wide_arithmetic.h"
 
@@ -20,11 +21,12 @@ using listio::detail::decimal_digits;
 using listio::detail::integer_text;
 using listio::detail::integer_text_capacity;
 using listio::detail::layout_real;
-using listio::detail::number_text_block;
+using listio::detail::layout_room;
 using listio::detail::real_digits;
 using listio::detail::real_text;
 using listio::detail::real_text_capacity;
 using listio::detail::uint128;
+using listio::detail::unsigned_text;
 
 constexpr char untouched = '#';
 
@@ -35,7 +37,7 @@ std::string real_string(float value) {
   const int length = real_text(value, buffer);
   EXPECT_GT(length, 0);
   EXPECT_LE(length, real_text_capacity);
-  for (int i = number_text_block; i < static_cast<int>(sizeof buffer); ++i) {
+  for (int i = layout_room; i < static_cast<int>(sizeof buffer); ++i) {
     EXPECT_EQ(buffer[i], untouched) << "written past the scratch block at " << i;
   }
   return std::string(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
@@ -46,7 +48,17 @@ std::string integer_string(std::int32_t value) {
   std::memset(buffer, untouched, sizeof buffer);
   const int length = integer_text(value, buffer);
   EXPECT_LE(length, integer_text_capacity);
-  EXPECT_EQ(buffer[number_text_block], untouched);
+  EXPECT_EQ(buffer[layout_room], untouched);
+  return std::string(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
+}
+
+std::string unsigned_string(std::uint64_t value) {
+  char buffer[64];
+  std::memset(buffer, untouched, sizeof buffer);
+  const int length = unsigned_text(value, buffer);
+  for (int i = layout_room; i < static_cast<int>(sizeof buffer); ++i) {
+    EXPECT_EQ(buffer[i], untouched) << "written past the room at " << i;
+  }
   return std::string(buffer, static_cast<std::size_t>(length < 0 ? 0 : length));
 }
 
@@ -105,6 +117,55 @@ TEST(IntegerText, AgreesWithDecimalConversionOnRandomValues) {
     const auto value = static_cast<std::int32_t>(generator());
     ASSERT_EQ(integer_string(value), std::to_string(value));
   }
+}
+
+// The one integer-to-text routine: the 32-bit values take one path, wider
+// ones another, up to the largest 64-bit value.
+TEST(UnsignedText, DigitsAcrossThePaths) {
+  const struct {
+    std::uint64_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {4'294'967'295, "4294967295"},  // the largest of the 32-bit path
+      {4'294'967'296, "4294967296"},
+      {100'000'000'000, "100000000000"},
+      {9'999'999'999'999'999, "9999999999999999"},
+      {10'000'000'000'000'000, "10000000000000000"},
+      {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unsigned_string(c.value), c.text) << c.value;
+  }
+}
+
+TEST(UnsignedText, EveryDigitCount) {
+  for (std::uint64_t power = 1;; power *= 10) {
+    for (std::uint64_t value : {power - 1, power, power + 1, 2 * power - 1}) {
+      ASSERT_EQ(unsigned_string(value), std::to_string(value));
+    }
+    if (power > std::numeric_limits<std::uint64_t>::max() / 10) break;
+  }
+}
+
+TEST(UnsignedText, AgreesWithDecimalConversionOnRandomValues) {
+  std::mt19937_64 generator(20261222);
+  for (int i = 0; i < 100'000; ++i) {
+    const auto value = generator() >> (generator() % 64);  // every width alike
+    ASSERT_EQ(unsigned_string(value), std::to_string(value));
+  }
+}
+
+// The capacities are the longest texts: the most negative integer, and the
+// negative whole number just below the fixed form's bound.
+TEST(NumberLayout, CapacitiesAreTheLongestTexts) {
+  EXPECT_EQ(integer_string(std::numeric_limits<std::int32_t>::min()).size(),
+            static_cast<std::size_t>(integer_text_capacity));
+  const auto widest = -static_cast<float>(listio::detail::real_digit_scale - 1);
+  EXPECT_EQ(real_string(widest).size(), static_cast<std::size_t>(real_text_capacity));
+  EXPECT_EQ(real_string(-1.0e-10f).size(),
+            static_cast<std::size_t>(listio::detail::exponent_form_length + 1));
 }
 
 TEST(RealText, DocumentedValues) {
@@ -217,7 +278,7 @@ TEST(RealText, AgreesWithReferenceOnAMillionRandomBitPatterns) {
     const int length = real_text(f, buffer);
     ASSERT_GT(length, 0);
     ASSERT_LE(length, real_text_capacity);
-    ASSERT_EQ(buffer[number_text_block], untouched);
+    ASSERT_EQ(buffer[layout_room], untouched);
     const std::string expected = reference::real_text(f);
     if (std::string(buffer, static_cast<std::size_t>(length)) != expected && ++mismatches <= 10) {
       ADD_FAILURE() << std::hexfloat << f << ": " << std::string(buffer, static_cast<std::size_t>(length))
@@ -227,8 +288,6 @@ TEST(RealText, AgreesWithReferenceOnAMillionRandomBitPatterns) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// The first step alone: the rounded digits, the exponent after the rounding
-// and the one the form is chosen on.
 // A text placed at a field's end is the same text. Whole numbers below 10^7
 // take a path of their own there: every one below 10^6 and a spread of the
 // larger ones are compared (tools/real_text_exhaustive compares every
@@ -244,7 +303,8 @@ TEST(RealText, PlacedAtTheFieldEndAlike) {
     const int length = real_text(value, text);
     const bool alike = end - start == length &&
                        std::memcmp(start, text, static_cast<std::size_t>(length)) == 0 &&
-                       start[-1] == untouched;  // nothing written before the text
+                       start[-1] == untouched &&  // nothing written before the text
+                       end[listio::detail::real_text_overshoot] == untouched;  // nor beyond the overshoot
     if (!alike && ++mismatches <= 5)
       ADD_FAILURE() << std::hexfloat << value << ": " << std::string(start, end);
   };
@@ -257,6 +317,8 @@ TEST(RealText, PlacedAtTheFieldEndAlike) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// The first step alone: the rounded digits, the exponent after the rounding
+// and the one the form is chosen on.
 TEST(DecimalDigits, DigitsAndExponents) {
   const struct {
     float value;

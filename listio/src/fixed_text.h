@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "characters.h"
+
 namespace listio::detail {
 
 template <std::size_t capacity>
@@ -20,13 +22,8 @@ class fixed_text {
     size_ += n;
   }
   void add_decimal(std::uint64_t number) {
-    char digits[20];
-    std::size_t count = 0;
-    do {
-      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + static_cast<int>(number % 10));
-      number /= 10;
-    } while (number != 0);
-    add({digits + sizeof digits - count, count});
+    char digits[decimal_text_room];
+    add({digits, static_cast<std::size_t>(unsigned_text(number, digits))});
   }
   const char* data() const { return bytes_; }
   std::size_t size() const { return size_; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "characters.h"
 #include "condition.h"
 #include "format.h"
 
@@ -14,14 +15,11 @@ namespace {
 // Iw.m: at least m digits (none for 0 with m = 0), "-" for negatives,
 // right-justified in w columns, or w asterisks when it does not fit.
 void put_integer(record_output& out, std::int32_t value, std::int32_t width, std::int32_t min_digits) {
-  char digits[10];
-  std::size_t count = 0;
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) magnitude = 0u - magnitude;
-  while (magnitude != 0) {
-    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-    magnitude /= 10;
-  }
+  auto magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) magnitude = 0U - magnitude;
+  char digits[decimal_text_room];
+  // Zero has no digit of its own: the zeros below give it the m it asks for.
+  const std::size_t count = magnitude == 0 ? 0 : static_cast<std::size_t>(unsigned_text(magnitude, digits));
   std::size_t zeros =
       static_cast<std::size_t>(min_digits) > count ? static_cast<std::size_t>(min_digits) - count : 0;
   std::size_t length = zeros + count + (value < 0 ? 1u : 0u);
@@ -33,7 +31,7 @@ void put_integer(record_output& out, std::int32_t value, std::int32_t width, std
   out.put_blanks(columns - length);
   if (value < 0) out.put("-", 1);
   if (zeros > 0) std::memset(out.room(zeros), '0', zeros);
-  out.put(digits + sizeof digits - count, count);
+  out.put(digits, count);
 }
 
 }  // namespace

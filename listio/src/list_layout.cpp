@@ -4,7 +4,7 @@ namespace listio::detail {
 
 void list_layout::start() {
   pending_ = 1;
-  left_ = record_columns;
+  left_ = list_record_columns;
   number_separator_ = false;
 }
 
@@ -20,7 +20,7 @@ void list_layout::split_text(record_output& out, std::string_view characters) {
     place(out, characters.data(), static_cast<std::size_t>(left_));
     characters.remove_prefix(static_cast<std::size_t>(left_));
     end_record(out);
-    left_ = record_columns;
+    left_ = list_record_columns;
     pending_ = 1;
     if (characters.empty()) break;
   }
@@ -29,8 +29,8 @@ void list_layout::split_text(record_output& out, std::string_view characters) {
 
 // The name of a real that is not finite, placed as a number.
 void list_layout::named_real(record_output& out, float value) {
-  char text[number_text_block];
-  number(out, text, real_text(value, text), real_field);
+  char text[layout_room];
+  number(out, text, real_text(value, text), list_real_field);
 }
 
 // A number that does not fit the record starts the next one with its field.
@@ -40,13 +40,12 @@ void list_layout::named_real(record_output& out, float value) {
 // character out of the console's line control.
 void list_layout::start_record_for_number(record_output& out) {
   end_record(out);
-  left_ = record_columns;
+  left_ = list_record_columns;
   pending_ = number_separator_ ? 0 : 1;
 }
 
 // Every field, with its separator, fits a record.
-static_assert(list_layout::integer_field + 1 < list_layout::record_columns &&
-              list_layout::real_field + 1 < list_layout::record_columns);
+static_assert(list_integer_field + 1 < list_record_columns && list_real_field + 1 < list_record_columns);
 
 void list_layout::number(record_output& out, const char* digits, int length, int field) {
   if (number_separator_) ++field;

@@ -16,14 +16,11 @@
 
 namespace listio::detail {
 
-// Every record begins with a blank and holds at most 79 further columns;
-// numbers are right-justified in fields of fixed width and never split.
+// Every record begins with a blank and holds at most list_record_columns
+// further columns; numbers are right-justified in fields of fixed width
+// (number_text.h) and never split.
 class list_layout {
  public:
-  static constexpr int record_columns = 79;
-  static constexpr int integer_field = 11;
-  static constexpr int real_field = 15;
-
   void start();
 
   void text(record_output& out, std::string_view characters) {
@@ -41,13 +38,13 @@ class list_layout {
   }
 
   void integer(record_output& out, std::int32_t value) {
-    char digits[number_text_block];
-    number(out, digits, integer_text(value, digits), integer_field);
+    char digits[layout_room];
+    number(out, digits, integer_text(value, digits), list_integer_field);
   }
 
   void real(record_output& out, float value) {
     if (!std::isfinite(value)) return named_real(out, value);
-    const int field = real_field + (number_separator_ ? 1 : 0);
+    const int field = list_real_field + (number_separator_ ? 1 : 0);
     if (field >= left_) start_record_for_number(out);
     char* at = out.list_end();
     put_blank_block(at);
@@ -63,11 +60,11 @@ class list_layout {
   void finish(record_output& out);
 
  private:
-  // Stores 32 blanks at `at`, more than the widest field has before its
-  // text, as a fixed-size copy.
+  // Stores layout_room blanks at `at`, more than the widest field has before
+  // its text, as a fixed-size copy.
   static void put_blank_block(char* at) { std::memcpy(at, blank_block.data(), blank_block.size()); }
-  static constexpr std::array<char, 32> blank_block = [] {
-    std::array<char, 32> blanks{};
+  static constexpr std::array<char, layout_room> blank_block = [] {
+    std::array<char, layout_room> blanks{};
     blanks.fill(' ');
     return blanks;
   }();
@@ -102,5 +99,13 @@ class list_layout {
   int left_ = 0;     // columns left in the record
   bool number_separator_ = false;
 };
+
+// The room the layout stores in past a record's end (layout_room): the widest
+// field, after the record's leading blank or a separator, with the bytes its
+// text is stored past the field's end; and the longest record leaves it in
+// the record's storage.
+static_assert(list_real_field + 1 + real_text_overshoot <= layout_room &&
+              list_integer_field + 1 <= layout_room &&
+              record_output::minimum_capacity >= list_record_length + layout_room);
 
 }  // namespace listio::detail

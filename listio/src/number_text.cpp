@@ -1,10 +1,11 @@
 // Text of numbers in output records.
 //
-// A real is printed in two steps: decimal_digits finds its 7 significant
-// digits and decimal exponent, layout_real writes them in the fixed or the
-// exponent form. The digits come from the exact decimal value rounded half
-// up, so ties go away from zero and the text cannot come from a correctly
-// rounded conversion such as printf or to_chars.
+// A real is printed in two steps: decimal_digits finds its significant
+// digits (real_significant_digits of them) and decimal exponent,
+// layout_real writes them in the fixed or the exponent form. The digits come
+// from the exact decimal value rounded half up, so ties go away from zero
+// and the text cannot come from a correctly rounded conversion such as
+// printf or to_chars.
 //
 // The rule as documented rounds the exact value to 17 digits first and the
 // result to 7. Rounding straight from the exact value to 7 gives the same
@@ -17,65 +18,27 @@
 // tools/real_text_exhaustive holds every one of them against the model in
 // tests/reference, which rounds twice as documented.
 //
-// The 8 leading digits are taken from the first 18 of the exact value,
-// which are obtained exactly with a product of at most three 64-bit words
-// and a shift, or for values of 10^18 and more with a 128-bit by 64-bit
-// division. No heap and no tables bigger than the powers of five.
+// The leading digits, one more than the significant ones, are taken from
+// the first 18 of the exact value, which are obtained exactly with a product
+// of at most three 64-bit words and a shift, or for values of 10^18 and more
+// with a 128-bit by 64-bit division. No heap and no tables bigger than the
+// powers of five.
 #include "number_text.h"
 
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "characters.h"
 #include "compiler.h"
 #include "wide_arithmetic.h"
 
 namespace listio::detail {
 namespace {
 
-constexpr std::array<char, 200> make_digit_pairs() {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + static_cast<int>(i / 10));
-    pairs[2 * i + 1] = static_cast<char>('0' + static_cast<int>(i % 10));
-  }
-  return pairs;
-}
-
-constexpr std::array<char, 200> digit_pairs = make_digit_pairs();
-
-inline void write_pair(char* out, unsigned value) {
-  std::memcpy(out, &digit_pairs[2 * std::size_t{value}], 2);
-}
-
-constexpr std::uint64_t ascii_zeros = 0x3030'3030'3030'3030ULL;
-
-// Stores the 8 bytes of `word`, its lowest byte first.
-inline void store_bytes(char* out, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &word, sizeof word);
-  } else {
-    for (std::size_t i = 0; i < sizeof word; ++i) out[i] = static_cast<char>(word >> (8 * i));
-  }
-}
-
-// The 8 decimal digits of n < 10^8 as characters, the first in the lowest
-// byte: the halves, quarters and eighths are split in parallel lanes of one
-// word, each division by 100 or 10 a multiplication that is exact over the
-// lane's range.
-std::uint64_t eight_digits(std::uint32_t n) {
-  std::uint64_t v = (n / 10'000) | (std::uint64_t{n % 10'000} << 32);  // two 4-digit lanes
-  const std::uint64_t hundreds = ((v * 10'486) >> 20) & 0x0000'007F'0000'007FULL;
-  v = hundreds | ((v - hundreds * 100) << 16);  // four 2-digit lanes
-  const std::uint64_t tens = ((v * 103) >> 10) & 0x000F'000F'000F'000FULL;
-  v = tens | ((v - tens * 10) << 8);  // eight 1-digit lanes
-  return v | ascii_zeros;
-}
-
-// How many of the 8 digits of eight_digits(n) follow its leading zeros: 0
-// for n = 0.
-int significant_digits(std::uint64_t digits) { return 8 - std::countr_zero(digits ^ ascii_zeros) / 8; }
+static_assert(power_of_ten(word_digits) == word_digit_scale);
 
 // 5^p for 0 <= p <= 62 as three 64-bit words, least significant first.
 // 5^62 < 2^144, and 62 is the largest scale the smallest subnormal needs.
@@ -105,8 +68,13 @@ constexpr std::array<power_of_five, max_scale + 1> powers_of_five = make_powers_
 // word: 5^17 < 2^40.
 constexpr int one_word_scale = 17;
 
-constexpr std::uint64_t ten_to_10 = 10'000'000'000ULL;
-constexpr std::uint64_t ten_to_18 = 1'000'000'000'000'000'000ULL;
+// The exact value is scaled to its first leading_digits digits, truncated;
+// the significant digits are rounded from them at the next digit, which
+// takes the leading digits down to one more than the significant ones.
+constexpr int leading_digits = 18;
+constexpr std::uint64_t leading_scale = power_of_ten(leading_digits);
+constexpr std::uint64_t rounding_divisor = power_of_ten(leading_digits - real_significant_digits - 1);
+static_assert(real_significant_digits + 1 < leading_digits, "the leading digits hold the rounding digit");
 
 // floor(mantissa * 5^scale / 2^right) for 18 <= scale <= 62 and right > 0:
 // the product takes three words, of which the shift keeps one.
@@ -149,7 +117,38 @@ int copy_text(const char* text, int length, char* out) {
   return length;
 }
 
-real_digits digits_of(float value) {
+// A whole number below real_digit_scale is its own significant digits: its
+// digits, a point and real_fraction_digits zeros, without rounding.
+char* whole_number_ending_at(std::uint32_t whole, bool negative, char* end) {
+  const std::uint64_t digits = eight_digits(whole);
+  const int count = significant_digits(digits);  // whole > 0
+  char* const point = end - 1 - real_fraction_digits;
+  char* start = point - count;
+  // The bytes after the digits are overwritten next.
+  store_bytes(start, digits >> (8 * (word_digits - count)));
+  static_assert(1 + real_fraction_digits <= word_digits &&
+                    word_digits - 1 - real_fraction_digits <= real_text_overshoot,
+                "the point and the zeros after it are one word, which ends within the overshoot");
+  store_bytes(point, (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
+  if (negative) *--start = '-';
+  return start;
+}
+
+}  // namespace
+
+static_assert(1 + decimal_text_room <= layout_room, "a sign and the digits are within the room");
+
+int integer_text(std::int32_t value, char* out) {
+  auto magnitude = static_cast<std::uint32_t>(value);
+  char* p = out;
+  if (value < 0) {
+    magnitude = 0U - magnitude;  // well defined for INT32_MIN too
+    *p++ = '-';
+  }
+  return static_cast<int>(p - out) + unsigned_text(magnitude, p);
+}
+
+real_digits decimal_digits(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const auto biased = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint32_t fraction = bits & 0x7FFFFF;
@@ -167,16 +166,15 @@ real_digits digits_of(float value) {
   const int top = exponent + static_cast<int>(std::bit_width(mantissa));
   int decimal_exponent = (((top - 1) * 78913) >> 18) + 1;
 
-  std::uint64_t leading = scaled_floor(mantissa, exponent, 18 - decimal_exponent);
-  if (leading >= ten_to_18) {
+  std::uint64_t leading = scaled_floor(mantissa, exponent, leading_digits - decimal_exponent);
+  if (leading >= leading_scale) {
     leading /= 10;
     ++decimal_exponent;
   }
-  // leading: the first 18 significant digits, truncated; the 8th decides.
   result.form_exponent = decimal_exponent;
-  auto digits = static_cast<std::uint32_t>((leading / ten_to_10 + 5) / 10);
-  if (digits == 10'000'000) {
-    digits = 1'000'000;
+  auto digits = static_cast<std::uint32_t>((leading / rounding_divisor + 5) / 10);
+  if (digits == real_digit_scale) {
+    digits = real_digit_scale / 10;
     ++decimal_exponent;
   }
   result.digits = digits;
@@ -184,16 +182,21 @@ real_digits digits_of(float value) {
   return result;
 }
 
-int lay_out(const real_digits& number, char* out) {
+int layout_real(const real_digits& number, char* out) {
   char* p = out;
   if (number.negative) *p++ = '-';
-  // The 7 digits and a zero, in the order they are shown.
+  // The digits and a zero, in the order they are shown: the first word of
+  // either form.
+  static_assert(power_of_ten(real_significant_digits + 1) <= word_digit_scale,
+                "the digits and a zero fill a word");
   const std::uint64_t digits = eight_digits(number.digits * 10);
   if (fixed_form(number)) {
-    // A carry makes 8 digits before the point only for a value in
-    // [9999999.5, 10^7), where floats are integers.
+    // A carry makes one digit more before the point only for a value just
+    // below real_digit_scale, where floats are integers.
     // The digits before the point, the point, then the rest of the digits
-    // and enough zeros for the six places after it: two words.
+    // and enough zeros for the places after it: two words.
+    static_assert(fixed_form_largest_exponent + 1 <= word_digits && real_fraction_digits <= word_digits,
+                  "the digits before the point, with a carry, and the places after it are a word each");
     const int before = number.exponent;
     const std::uint64_t after =
         ((digits >> (8 * before - 8)) >> 8) | (ascii_zeros << (64 - 8 * before));  // defined up to 8
@@ -202,64 +205,28 @@ int lay_out(const real_digits& number, char* out) {
     store_bytes(p + before + 1, after);
     return layout_length(number);
   }
-  // The first digit, the point and the next six, as one word.
+  // The first digit, the point and the places after it, as one word.
+  static_assert(2 + real_fraction_digits <= word_digits,
+                "the first digit, the point and the places fill a word");
   store_bytes(p, (digits & 0xFF) | (std::uint64_t{'.'} << 8) | ((digits >> 8) << 16));
-  p[8] = 'E';
+  char* const exponent = p + 2 + real_fraction_digits;
+  exponent[0] = 'E';
   int shown = number.digits == 0 ? 0 : number.exponent - 1;  // -45..38 for floats
-  p[9] = shown < 0 ? '-' : '+';
+  exponent[1] = shown < 0 ? '-' : '+';
   if (shown < 0) shown = -shown;
-  write_pair(p + 10, static_cast<unsigned>(shown));
+  write_pair(exponent + 2, static_cast<unsigned>(shown));
   return layout_length(number);
 }
 
-// A whole number below 10^7 is its own 7 significant digits: its digits, a
-// point and six zeros, without rounding.
-char* whole_number_ending_at(std::uint32_t whole, bool negative, char* end) {
-  const std::uint64_t digits = eight_digits(whole);
-  const int count = significant_digits(digits);  // whole > 0
-  char* start = end - 7 - count;
-  store_bytes(start, digits >> (8 * (8 - count)));  // the bytes after the digits are overwritten next
-  store_bytes(end - 7, (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
-  if (negative) *--start = '-';
-  return start;
-}
-
-}  // namespace
-
-int integer_text(std::int32_t value, char* out) {
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
-  char* p = out;
-  if (value < 0) {
-    magnitude = 0U - magnitude;  // well defined for INT32_MIN too
-    *p++ = '-';
-  }
-  // Ten digit places, leading zeros included, then a fixed-size copy from
-  // the first significant one.
-  char digits[32] = {};
-  const std::uint32_t high = magnitude / 100'000'000;  // at most 21
-  const std::uint64_t low = eight_digits(magnitude % 100'000'000);
-  write_pair(digits, high);
-  store_bytes(digits + 2, low);
-  int count = 10;
-  if (high < 10) count = high > 0 ? 9 : significant_digits(low);
-  if (count == 0) count = 1;
-  std::memcpy(p, digits + 10 - count, 16);
-  return static_cast<int>(p - out) + count;
-}
-
-real_digits decimal_digits(float value) { return digits_of(value); }
-
-int layout_real(const real_digits& digits, char* out) { return lay_out(digits, out); }
-
 char* real_text_ending_at(float value, char* end) {
   const float magnitude = std::fabs(value);
-  if (magnitude >= 1.0F && magnitude < 1e7F) {
+  if (magnitude >= 1.0F && magnitude < static_cast<float>(real_digit_scale)) {
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<float>(whole) == magnitude) return whole_number_ending_at(whole, value < 0, end);
   }
-  const real_digits digits = digits_of(value);
+  const real_digits digits = decimal_digits(value);
   char* start = end - layout_length(digits);
-  lay_out(digits, start);
+  layout_real(digits, start);
   return start;
 }
 
@@ -267,10 +234,11 @@ int real_text(float value, char* out) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   if ((bits & 0x7F800000) == 0x7F800000) {
     // Never written by the programs; kept readable and within the field.
+    static_assert(sizeof "-Infinity" - 1 <= real_text_capacity);
     if ((bits & 0x7FFFFF) != 0) return copy_text("NaN", 3, out);
     return (bits >> 31) != 0 ? copy_text("-Infinity", 9, out) : copy_text("Infinity", 8, out);
   }
-  return lay_out(digits_of(value), out);
+  return layout_real(decimal_digits(value), out);
 }
 
 }  // namespace listio::detail

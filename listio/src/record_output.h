@@ -8,13 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "compiler.h"
+#include "number_text.h"
+
 namespace listio::detail {
 
 class record_output {
  public:
   using hand_function = void (*)(void* destination, const char* bytes, std::size_t length);
 
-  record_output() { grow(initial_capacity); }
+  // The storage never holds less.
+  static constexpr std::size_t minimum_capacity = 256;
+
+  record_output() { grow(minimum_capacity); }
 
   // Where the records of the statement go.
   void direct_to(hand_function hand, void* destination) {
@@ -41,12 +47,18 @@ class record_output {
   std::size_t size() const { return size_; }
 
   // Where the next character of a list-directed record goes. Such a record
-  // holds at most 80 characters, and the storage never holds less than
-  // initial_capacity, so list_room bytes are writable there: the layout
-  // stores whole words past what it keeps.
-  static constexpr std::size_t list_room = 96;
-  char* list_end() { return data_ + size_; }
-  void advance(std::size_t length) { size_ += length; }
+  // holds at most list_record_length characters, so with minimum_capacity
+  // layout_room bytes are writable there (list_layout.h checks the sizes):
+  // the layout stores whole words and blocks past what it keeps.
+  char* list_end() {
+    LISTIO_ASSERT(capacity_ - size_ >= std::size_t{layout_room});
+    return data_ + size_;
+  }
+  // Keeps `length` more characters of what was written at list_end().
+  void advance(std::size_t length) {
+    LISTIO_ASSERT(size_ + length <= std::size_t{list_record_length});
+    size_ += length;
+  }
 
   // What the unfinished record holds so far.
   std::string_view placed() const { return {data_, size_}; }
@@ -57,9 +69,6 @@ class record_output {
   }
 
  private:
-  static constexpr std::size_t initial_capacity = 256;
-  static_assert(initial_capacity >= 80 + list_room);
-
   void grow(std::size_t needed) {
     storage_.resize(needed);
     data_ = storage_.data();
