@@ -224,6 +224,29 @@ TEST(ListLayout, LongStatementsKeepFourRealsOrSixIntegersPerRecord) {
   EXPECT_EQ(got.back(), blanks(9) + "-42");
 }
 
+// In a checked build the record's room is checked where the layout takes it:
+// a list record longer than its columns, and a record end with less than
+// the layout's room after it, end the process at once.
+TEST(ListLayout, RecordRoomIsChecked) {
+#if defined(LISTIO_CHECKED)
+  EXPECT_DEATH(
+      {
+        record_output out;
+        out.advance(listio::detail::list_record_length + 1);
+      },
+      "");
+  EXPECT_DEATH(
+      {
+        record_output out;
+        out.put_blanks(record_output::minimum_capacity - listio::detail::layout_room + 1);
+        out.list_end();
+      },
+      "");
+#else
+  GTEST_SKIP() << "the room is checked in Debug and sanitizer builds";
+#endif
+}
+
 // ---- Through a run ----
 
 void put_text(std::string_view text) {

@@ -484,6 +484,19 @@ TEST(WideArithmetic, QuotientsOfKnownValues) {
   }
 }
 
+// In a checked build a broken precondition ends the process at once.
+TEST(WideArithmetic, PreconditionsAreChecked) {
+#if defined(LISTIO_CHECKED)
+  volatile int count = 128;  // not known to the compiler
+  EXPECT_DEATH(listio::detail::shift_right(uint128{1, 1}, count), "");
+  EXPECT_DEATH(listio::detail::shift_left(uint128{1, 1}, count - 129), "");
+  EXPECT_DEATH(listio::detail::divide_128_by_64(uint128{7, 0}, 7), "");  // the quotient needs 65 bits
+  EXPECT_EQ(listio::detail::shift_right(uint128{1, 0}, count - 1), (uint128{0, 0}));
+#else
+  GTEST_SKIP() << "the preconditions are checked in Debug and sanitizer builds";
+#endif
+}
+
 TEST(WideArithmetic, CheckedMultiplyReportsOverflow) {
   constexpr std::size_t max = std::numeric_limits<std::size_t>::max();
   constexpr std::size_t root = std::size_t{1} << (std::numeric_limits<std::size_t>::digits / 2);

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "compiler.h"
+
 #if defined(__SIZEOF_INT128__)
 #define LISTIO_HAS_NATIVE_WIDE_ARITHMETIC 1
 #endif
@@ -140,11 +142,20 @@ namespace wide = portable;
 inline constexpr bool portable_wide_arithmetic = true;
 #endif
 
-// The operations the library uses, on the path chosen above.
+// The operations the library uses, on the path chosen above, with their
+// preconditions checked.
 constexpr uint128 multiply_64x64(std::uint64_t a, std::uint64_t b) { return wide::multiply(a, b); }
-constexpr uint128 shift_right(uint128 value, int count) { return wide::shift_right(value, count); }
-constexpr uint128 shift_left(uint128 value, int count) { return wide::shift_left(value, count); }
+constexpr uint128 shift_right(uint128 value, int count) {
+  LISTIO_ASSERT(count >= 0 && count < 128);
+  return wide::shift_right(value, count);
+}
+constexpr uint128 shift_left(uint128 value, int count) {
+  LISTIO_ASSERT(count >= 0 && count < 128);
+  return wide::shift_left(value, count);
+}
+// The quotient must fit 64 bits.
 constexpr std::uint64_t divide_128_by_64(uint128 dividend, std::uint64_t divisor) {
+  LISTIO_ASSERT(dividend.high < divisor);
   return wide::divide(dividend, divisor);
 }
 
