@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "connection.h"
+
 // Counts heap allocations of this thread so the tests can tell whether a
 // conversion touched the heap. Kept out of line so that the compiler does
 // not pair the inlined malloc and free with new and delete expressions.
@@ -34,33 +36,33 @@ using listio::detail::convert_real;
 using listio::detail::error_code;
 using enum listio::detail::error_code;
 
-constexpr char kCtrlZ[] = "\x1a";
-constexpr std::int32_t kIntSentinel = 12345;
-constexpr float kRealSentinel = -777.25f;
+constexpr char ctrl_z_text[] = {listio::detail::ctrl_z, '\0'};
+constexpr std::int32_t int_sentinel = 12345;
+constexpr float real_sentinel = -777.25f;
 
-// Offset of the character where a conversion stops; kAtEnd for the end of
+// Offset of the character where a conversion stops; at_end for the end of
 // the text.
-constexpr std::ptrdiff_t kAtEnd = -1;
+constexpr std::ptrdiff_t at_end = -1;
 
 std::ptrdiff_t stop_offset(const std::string& text, const conversion_result& result) {
   const std::ptrdiff_t offset = result.ptr - text.data();
-  return offset == static_cast<std::ptrdiff_t>(text.size()) ? kAtEnd : offset;
+  return offset == static_cast<std::ptrdiff_t>(text.size()) ? at_end : offset;
 }
 
 struct IntegerCase {
   std::string text;
   error_code error;
   std::int32_t value;
-  std::ptrdiff_t stop = kAtEnd;
+  std::ptrdiff_t stop = at_end;
 };
 
 void check_integers(const std::vector<IntegerCase>& cases) {
   for (const auto& c : cases) {
-    std::int32_t out = kIntSentinel;
+    std::int32_t out = int_sentinel;
     const conversion_result result = convert_integer(c.text.data(), c.text.data() + c.text.size(), out);
     EXPECT_EQ(result.ec, c.error) << "text: " << c.text;
     EXPECT_EQ(stop_offset(c.text, result), c.stop) << "text: " << c.text;
-    EXPECT_EQ(out, c.error == none ? c.value : kIntSentinel) << "text: " << c.text;
+    EXPECT_EQ(out, c.error == none ? c.value : int_sentinel) << "text: " << c.text;
   }
 }
 
@@ -78,7 +80,7 @@ TEST(ConvertInteger, DecimalRangeAndSigns) {
       {"-2147483649", integer_out_of_range, 0, 10},
       // Only the exact text reaches the most negative value.
       {"-02147483648", integer_out_of_range, 0, 11},
-      {"-2147483648" + std::string(kCtrlZ), integer_out_of_range, 0, 10},
+      {"-2147483648" + std::string(ctrl_z_text), integer_out_of_range, 0, 10},
       {"+", none, 0},
       {"-", none, 0},
       {"", none, 0},
@@ -130,13 +132,13 @@ TEST(ConvertInteger, RejectsCharactersOutsideTheForm) {
 
 TEST(ConvertInteger, CtrlZEndsDecimalDigits) {
   check_integers({
-      {std::string("5") + kCtrlZ + "abc", none, 5, 1},
-      {std::string("-7") + kCtrlZ + "1.5", none, -7, 2},
-      {std::string("1234567890") + kCtrlZ, none, 1'234'567'890, 10},
-      {kCtrlZ, none, 0, 0},
-      {std::string("-") + kCtrlZ, none, 0, 1},
+      {std::string("5") + ctrl_z_text + "abc", none, 5, 1},
+      {std::string("-7") + ctrl_z_text + "1.5", none, -7, 2},
+      {std::string("1234567890") + ctrl_z_text, none, 1'234'567'890, 10},
+      {ctrl_z_text, none, 0, 0},
+      {std::string("-") + ctrl_z_text, none, 0, 1},
       // After # the digits are those of the base, and Ctrl-Z is none.
-      {std::string("16#F") + kCtrlZ, integer_bad_character, 0, 4},
+      {std::string("16#F") + ctrl_z_text, integer_bad_character, 0, 4},
   });
 }
 
@@ -206,10 +208,10 @@ TEST(ConvertInteger, AgreesWithWideArithmeticOnRandomDecimalTexts) {
     }
     const std::int64_t value = sign == 1 ? -magnitude : magnitude;
     const bool fits = value >= -INT32_MAX && value <= INT32_MAX;
-    std::int32_t out = kIntSentinel;
+    std::int32_t out = int_sentinel;
     const conversion_result result = convert_integer(text.data(), text.data() + text.size(), out);
     ASSERT_EQ(result.ec, fits ? none : integer_out_of_range) << "text: " << text;
-    ASSERT_EQ(out, fits ? value : kIntSentinel) << "text: " << text;
+    ASSERT_EQ(out, fits ? value : int_sentinel) << "text: " << text;
   }
 }
 
@@ -217,16 +219,16 @@ struct RealCase {
   std::string text;
   error_code error;
   float value;
-  std::ptrdiff_t stop = kAtEnd;
+  std::ptrdiff_t stop = at_end;
 };
 
 void check_real(const RealCase& c) {
-  float out = kRealSentinel;
+  float out = real_sentinel;
   const conversion_result result = convert_real(c.text.data(), c.text.data() + c.text.size(), out);
   EXPECT_EQ(result.ec, c.error) << "text: " << c.text;
   EXPECT_EQ(stop_offset(c.text, result), c.stop) << "text: " << c.text;
   // Compared bit for bit, so the sign of a zero counts.
-  const float expected = c.error == none ? c.value : kRealSentinel;
+  const float expected = c.error == none ? c.value : real_sentinel;
   EXPECT_EQ(std::bit_cast<std::uint32_t>(out), std::bit_cast<std::uint32_t>(expected))
       << "text: " << c.text << " got " << out << " expected " << expected;
 }
@@ -272,15 +274,15 @@ TEST(ConvertReal, MantissaAndExponentForms) {
 
 TEST(ConvertReal, RejectsTextsThatAreNotReals) {
   check_reals({
-      {"", real_bad_text, 0, kAtEnd},
-      {".", real_bad_text, 0, kAtEnd},
-      {"+", real_bad_text, 0, kAtEnd},
-      {"-", real_bad_text, 0, kAtEnd},
-      {"+.", real_bad_text, 0, kAtEnd},
+      {"", real_bad_text, 0, at_end},
+      {".", real_bad_text, 0, at_end},
+      {"+", real_bad_text, 0, at_end},
+      {"-", real_bad_text, 0, at_end},
+      {"+.", real_bad_text, 0, at_end},
       {"1.5abc", real_bad_text, 0, 3},
-      {"1e", real_bad_text, 0, kAtEnd},
-      {"1e+", real_bad_text, 0, kAtEnd},
-      {"1+", real_bad_text, 0, kAtEnd},
+      {"1e", real_bad_text, 0, at_end},
+      {"1e+", real_bad_text, 0, at_end},
+      {"1+", real_bad_text, 0, at_end},
       {"1.5e+-3", real_bad_text, 0, 5},
       {"1.5ee3", real_bad_text, 0, 4},
       {"1.5e3.0", real_bad_text, 0, 5},
@@ -295,9 +297,9 @@ TEST(ConvertReal, RejectsTextsThatAreNotReals) {
       {"inf", real_bad_text, 0, 0},
       {"nan", real_bad_text, 0, 0},
       {"0x10", real_bad_text, 0, 1},
-      {kCtrlZ, real_bad_text, 0, 0},
-      {std::string("5") + kCtrlZ, real_bad_text, 0, 1},
-      {"1.5D", real_bad_text, 0, kAtEnd},
+      {ctrl_z_text, real_bad_text, 0, 0},
+      {std::string("5") + ctrl_z_text, real_bad_text, 0, 1},
+      {"1.5D", real_bad_text, 0, at_end},
       {"1.5-+3", real_bad_text, 0, 4},
       {"1" + std::string(600, '0') + "x", real_bad_text, 0, 601},
   });
@@ -353,32 +355,32 @@ TEST(ConvertReal, OutOfRangeValuesRaiseNoFloatingPointTrap) {
   std::vector<float> values;
   std::feclearexcept(FE_ALL_EXCEPT);
   for (const auto& c : cases) {
-    float out = kRealSentinel;
+    float out = real_sentinel;
     results.push_back(convert_real(c.text.data(), c.text.data() + c.text.size(), out));
     values.push_back(out);
   }
   EXPECT_EQ(std::fetestexcept(trapped_exceptions), 0);
   for (std::size_t k = 0; k < cases.size(); ++k) {
     EXPECT_EQ(results[k].ec, cases[k].error) << "text: " << cases[k].text;
-    const float expected = cases[k].error == none ? cases[k].value : kRealSentinel;
+    const float expected = cases[k].error == none ? cases[k].value : real_sentinel;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(values[k]), std::bit_cast<std::uint32_t>(expected))
         << "text: " << cases[k].text;
   }
 }
 
 // 1 + 2^-24 is halfway between 1 and the next single-precision value.
-constexpr char kSingleHalfway[] = "1.000000059604644775390625";
-constexpr float kAboveOne = 1.00000012f;
+constexpr char single_halfway[] = "1.000000059604644775390625";
+constexpr float above_one = 1.00000012f;
 
 TEST(ConvertReal, RoundsToDoubleBeforeSingle) {
   // Just above the halfway point, but nearer to it than to any other
   // double: the double is the halfway point itself, which then rounds to
   // even (1), where a direct rounding to single would give the value above.
   check_reals({
-      {std::string(kSingleHalfway) + "00001", none, 1.0f},
-      {kSingleHalfway, none, 1.0f},
+      {std::string(single_halfway) + "00001", none, 1.0f},
+      {single_halfway, none, 1.0f},
       // Far enough above for the double to lie above the halfway point.
-      {"1.0000000596046449", none, kAboveOne},
+      {"1.0000000596046449", none, above_one},
   });
 }
 
@@ -395,7 +397,7 @@ TEST(ConvertReal, FastPathShapesAgreeWithTheGeneralConversion) {
   const std::vector<ShapesCase> cases = {
       // On either side of the single halfway point above 1.
       {{"1.000000059604645", "1.000000059604645000000", "1000000059604645D-15", "0.1000000059604645+1"},
-       kAboveOne},
+       above_one},
       {{"1.000000059604644", "1.000000059604644000000", "1000000059604644-15"}, 1.0f},
       // 2^24 + 1 is a double and a tie between two singles: even wins.
       {{"16777217", "16777217.000000000000000001", "1677721700000000000000e-14"}, 16777216.0f},
@@ -438,15 +440,15 @@ TEST(ConvertReal, LongMantissasAreConvertedExactly) {
   const std::string far_above = double_halfway + std::string(3000, '0') + "1";
   check_reals({
       {double_halfway, none, 1.0f},
-      {above, none, kAboveOne},
+      {above, none, above_one},
       {below, none, 1.0f},
-      {above + "e0", none, kAboveOne},
-      {"-" + above, none, -kAboveOne},
-      {above + "D0", none, kAboveOne},
+      {above + "e0", none, above_one},
+      {"-" + above, none, -above_one},
+      {above + "D0", none, above_one},
       {below + "d0", none, 1.0f},
-      {above + "+0", none, kAboveOne},
-      {far_above, none, kAboveOne},
-      {far_above + "D0", none, kAboveOne},
+      {above + "+0", none, above_one},
+      {far_above, none, above_one},
+      {far_above + "D0", none, above_one},
       {double_halfway + std::string(3000, '0') + "D0", none, 1.0f},
       {"-" + below + std::string(3000, '9') + "-0", none, -1.0f},
   });
@@ -514,6 +516,17 @@ void expect_quick_agrees(const char* (*quick)(const char*, Value&), Convert conv
       << "text: " << text;
 }
 
+// The bytes that end every quick shape, and so may follow the held bytes of
+// an input buffer: the buffer's own sentinel among them.
+TEST(QuickShapes, EndAtNoDigitPointLetterOrSign) {
+  for (char c : std::string("0123456789.+-EeDdAZaz")) EXPECT_FALSE(listio::detail::ends_quick_shapes(c)) << c;
+  for (char c : {'\n',   '\r',   '\t',   ' ',   ',', '/', '*', '#',  '\'',
+                 '"',    '(',    '@',    '[',   '_', '`', '{', '\0', listio::detail::ctrl_z,
+                 '\x7f', '\x80', '\xc1', '\xff'})
+    EXPECT_TRUE(listio::detail::ends_quick_shapes(c)) << static_cast<int>(c);
+  EXPECT_TRUE(listio::detail::ends_quick_shapes(static_cast<char>(listio::detail::held_input_sentinel)));
+}
+
 TEST(QuickShapes, TakeTheUsualTextsWhole) {
   for (const char* text : {"0", "7", "-7", "+7", "12345678", "123456789", "-987654321"})
     expect_quick_agrees(listio::detail::quick_integer, convert_integer, text, true);
@@ -525,14 +538,14 @@ TEST(QuickShapes, TakeTheUsualTextsWhole) {
 
 TEST(QuickShapes, LeaveOtherTextsToTheGeneralConversion) {
   const auto integer_refused = [](const std::string& text) {
-    std::int32_t value = kIntSentinel;
-    return listio::detail::quick_integer(buffered(text).data(), value) == nullptr && value == kIntSentinel;
+    std::int32_t value = int_sentinel;
+    return listio::detail::quick_integer(buffered(text).data(), value) == nullptr && value == int_sentinel;
   };
   for (const char* text : {"", "-", "+", "1234567890", "0000000001", ",5", "/"})
     EXPECT_TRUE(integer_refused(text)) << "text: " << text;
   const auto real_refused = [](const std::string& text) {
-    float value = kRealSentinel;
-    return listio::detail::quick_real(buffered(text).data(), value) == nullptr && value == kRealSentinel;
+    float value = real_sentinel;
+    return listio::detail::quick_real(buffered(text).data(), value) == nullptr && value == real_sentinel;
   };
   for (const char* text : {"", ".", "-.", "E5", "1E", "1e+", "1e12345", "12345678901234567890", "1e23",
                            "9007199254740993", "1e39", "3.5e38", "-1e-23"})

@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr std::uint64_t kSeed = 0x6c697374696f2121ULL;
-constexpr std::uint64_t kChunk = 1 << 16;
-constexpr std::size_t kBatch = 2048;
-constexpr double kSingleLimit = 3.402823466385289e38;
-constexpr int kMaxReported = 20;
+constexpr std::uint64_t base_seed = 0x6c697374696f2121ULL;
+constexpr std::uint64_t chunk_size = 1 << 16;
+constexpr std::size_t batch_size = 2048;
+constexpr double single_limit = 3.402823466385289e38;
+constexpr int max_reported = 20;
 
 class Random {
  public:
@@ -77,12 +77,12 @@ void emit(Random& rng, Case& c, bool negative, const std::string& mantissa,
   c.text += mantissa;
   c.reference += mantissa;
   if (!has_exponent) return;
-  static constexpr char kLetters[] = {'E', 'e', 'D', 'd'};
+  static constexpr char exponent_letters[] = {'E', 'e', 'D', 'd'};
   const char exponent_sign = exponent_negative ? '-' : '+';
   if (rng.chance(20)) {
     c.text += exponent_sign;  // a sign alone introduces the exponent
   } else {
-    c.text += kLetters[rng.between(0, 3)];
+    c.text += exponent_letters[rng.between(0, 3)];
     if (exponent_negative || rng.chance(50)) c.text += exponent_sign;
   }
   c.text += exponent_digits;
@@ -180,7 +180,7 @@ void emit_near_double_halfway(Random& rng, Case& c) {
 
 // Exponents at the edges of the single and double ranges, and beyond.
 void emit_extreme(Random& rng, Case& c) {
-  static constexpr long long kEdges[] = {38, 39, -38, -45, -46, 308, 309, -307, -323, -324, -325};
+  static constexpr long long edge_exponents[] = {38, 39, -38, -45, -46, 308, 309, -307, -323, -324, -325};
   std::string mantissa;
   random_digits(rng, mantissa, rng.between(1, 20));
   if (rng.chance(70)) mantissa.insert(1, 1, '.');
@@ -190,7 +190,7 @@ void emit_extreme(Random& rng, Case& c) {
     random_digits(rng, exponent, rng.between(10, 25));
     exponent_negative = rng.chance(50);
   } else {
-    const long long edge = kEdges[rng.between(0, std::size(kEdges) - 1)];
+    const long long edge = edge_exponents[rng.between(0, std::size(edge_exponents) - 1)];
     const long long e = edge + rng.between(-1, 1);
     exponent = std::to_string(e < 0 ? -e : e);
     exponent_negative = e < 0;
@@ -213,19 +213,19 @@ void emit_zero(Random& rng, Case& c) {
 // Texts that are no real: broken shapes, or a valid text with a character
 // inserted that no real may contain.
 void emit_invalid(Random& rng, Case& c) {
-  static const char* const kShapes[] = {"",     ".",     "+",    "-",    "+.",     "e5",    ".e5",
-                                        "1e",   "1e+",   "1E-",  "1d",   "1.5.",   "1..5",  "--1",
-                                        "+-1",  "1e+-3", "1ee3", "1e3.", "1.5e3e", "1+",    "1.5-",
-                                        "1-+2", "1e3+4", "D5",   "1.5D", "\x1a",   "0x1p3", "inf"};
-  static constexpr char kForeign[] = " ,/*#()'\"abcfxyzAZ\x1a\t";
+  static const char* const broken_shapes[] = {"",     ".",     "+",    "-",    "+.",     "e5",    ".e5",
+                                              "1e",   "1e+",   "1E-",  "1d",   "1.5.",   "1..5",  "--1",
+                                              "+-1",  "1e+-3", "1ee3", "1e3.", "1.5e3e", "1+",    "1.5-",
+                                              "1-+2", "1e3+4", "D5",   "1.5D", "\x1a",   "0x1p3", "inf"};
+  static constexpr char foreign_characters[] = " ,/*#()'\"abcfxyzAZ\x1a\t";
   c.reference.clear();
   if (rng.chance(40)) {
-    c.text = kShapes[rng.between(0, std::size(kShapes) - 1)];
+    c.text = broken_shapes[rng.between(0, std::size(broken_shapes) - 1)];
     return;
   }
   emit_random(rng, c, rng.between(1, 12), -50, 50, 50);
   const auto at = static_cast<std::size_t>(rng.between(0, static_cast<long long>(c.text.size())));
-  c.text.insert(at, 1, kForeign[rng.between(0, sizeof kForeign - 2)]);
+  c.text.insert(at, 1, foreign_characters[rng.between(0, sizeof foreign_characters - 2)]);
   c.reference.clear();
 }
 
@@ -316,7 +316,7 @@ Expected reference_conversion(const Case& c) {
   errno = 0;
   const double d = std::strtod(c.reference.c_str(), nullptr);
   if (errno == ERANGE && std::fabs(d) == HUGE_VAL) return {6102, 0};
-  if (std::fabs(d) > kSingleLimit) return {6104, 0};
+  if (std::fabs(d) > single_limit) return {6104, 0};
   return {0, static_cast<float>(d)};
 }
 
@@ -371,16 +371,16 @@ int error_slot(int error) {
 }
 
 void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
-  std::vector<Case> cases(kBatch);
-  std::vector<int> errors(kBatch);
-  std::vector<float> values(kBatch);
-  std::vector<bool> read_whole(kBatch);
+  std::vector<Case> cases(batch_size);
+  std::vector<int> errors(batch_size);
+  std::vector<float> values(batch_size);
+  std::vector<bool> read_whole(batch_size);
   std::uint64_t local_mismatches = 0;
   std::uint64_t local_fast_shapes = 0;
   std::uint64_t local_errors[5] = {};
-  Random rng(kSeed ^ (first * 0xd1b54a32d192ed03ULL));
-  for (std::uint64_t start = first; start < last; start += kBatch) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, last - start));
+  Random rng(base_seed ^ (first * 0xd1b54a32d192ed03ULL));
+  for (std::uint64_t start = first; start < last; start += batch_size) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(batch_size, last - start));
     for (std::size_t k = 0; k < n; ++k) generate(rng, cases[k]);
     // The library runs with these traps on; any overflow or invalid
     // operation in the conversion ends this tool with SIGFPE.
@@ -405,7 +405,7 @@ void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
       if (same) continue;
       ++local_mismatches;
       std::lock_guard lock(totals.report_mutex);
-      if (totals.reported++ < kMaxReported) {
+      if (totals.reported++ < max_reported) {
         std::printf("mismatch: text \"%s\" -> %d %.9g, expected %d %.9g\n", cases[k].text.c_str(), errors[k],
                     static_cast<double>(values[k]), want.error, static_cast<double>(want.value));
       }
@@ -432,9 +432,9 @@ int main(int argc, char** argv) {
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
       for (;;) {
-        const std::uint64_t first = next_chunk.fetch_add(kChunk);
+        const std::uint64_t first = next_chunk.fetch_add(chunk_size);
         if (first >= count) return;
-        check_range(first, std::min(count, first + kChunk), totals);
+        check_range(first, std::min(count, first + chunk_size), totals);
       }
     });
   }

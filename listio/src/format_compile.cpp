@@ -5,14 +5,13 @@
 #include <limits>
 #include <string_view>
 
+#include "characters.h"
 #include "format.h"
 
 namespace listio::detail {
 namespace {
 
 constexpr int end_of_text = -1;
-
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // First characters of the edit descriptors that are known but not supported,
 // so that they are refused as such rather than as stray characters.
@@ -42,7 +41,7 @@ class format_reader {
         continue;
       }
       std::int32_t count = 1;
-      bool counted = is_digit(c);
+      bool counted = digit_next();
       if (counted) {
         if (!read_number(count)) return;
         if (count == 0) return fault(error_code::format_zero_count);
@@ -79,6 +78,12 @@ class format_reader {
     return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : end_of_text;
   }
 
+  // Whether that character is a digit.
+  bool digit_next() {
+    const int c = peek();
+    return c != end_of_text && is_digit(static_cast<char>(c));
+  }
+
   void skip_comma() {
     if (peek() == ',') ++pos_;
   }
@@ -101,7 +106,7 @@ class format_reader {
   // Unsigned decimal digits at the current position (there is at least one).
   bool read_number(std::int32_t& value) {
     std::int64_t n = 0;
-    while (is_digit(peek())) {
+    while (digit_next()) {
       n = n * 10 + (text_[pos_++] - '0');
       if (n > std::numeric_limits<std::int32_t>::max()) {
         fault(error_code::format_number_too_large);
@@ -135,7 +140,7 @@ class format_reader {
 
   // After the "I".
   bool read_integer(std::int32_t count) {
-    if (!is_digit(peek())) {
+    if (!digit_next()) {
       fault(error_code::format_no_width);
       return false;
     }
@@ -144,7 +149,7 @@ class format_reader {
     if (!read_number(width)) return false;
     if (peek() == '.') {
       ++pos_;
-      if (!is_digit(peek())) {
+      if (!digit_next()) {
         fault(error_code::format_unexpected);
         return false;
       }

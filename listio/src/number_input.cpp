@@ -18,16 +18,15 @@
 #include <cstddef>
 #include <cstring>
 
+#include "characters.h"
+
 namespace listio::detail {
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 // The largest finite single-precision value, written as the decimal the
 // range check is defined by.
-constexpr double kSingleLimit = 3.402823466385289e38;
+constexpr double single_limit = 3.402823466385289e38;
 
-constexpr bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 constexpr std::uint32_t digit_of(char c) { return static_cast<std::uint32_t>(c - '0'); }
 
 // Value of c as a digit of any base up to 36, or 36 when it is none.
@@ -62,8 +61,8 @@ conversion_result convert_based(const char* hash, const char* last, std::uint32_
   return store_integer(p, negative, value, out);
 }
 
-constexpr char kMostNegative[] = "-2147483648";
-constexpr std::ptrdiff_t kMostNegativeLength = sizeof kMostNegative - 1;
+constexpr char most_negative_text[] = "-2147483648";
+constexpr std::ptrdiff_t most_negative_length = sizeof most_negative_text - 1;
 
 }  // namespace
 
@@ -88,14 +87,14 @@ conversion_result convert_integer(const char* first, const char* last, std::int3
   // Further decimal digits, or the base when a # follows.
   for (; p != last; ++p) {
     const char c = *p;
-    if (c == kCtrlZ) break;  // end of file mark typed on the console
+    if (c == ctrl_z) break;  // end of file mark typed on the console
     if (c == '#') return convert_based(p, last, p == digits_begin ? 16 : value, negative, out);
     if (!is_digit(c)) return {p, error_code::integer_bad_character};
     const std::uint32_t digit = digit_of(c);
     if (value > (INT32_MAX - digit) / 10) {
       // Only the exact text reaches the most negative value.
-      if (last - first == kMostNegativeLength &&
-          std::memcmp(first, kMostNegative, sizeof kMostNegative - 1) == 0) {
+      if (last - first == most_negative_length &&
+          std::memcmp(first, most_negative_text, sizeof most_negative_text - 1) == 0) {
         out = INT32_MIN;
         return {last, error_code::none};
       }
@@ -111,23 +110,23 @@ namespace {
 // Decimal exponents of the leading digit beyond which the outcome is known
 // without converting: every value at or above 1e310 exceeds the double
 // range, every value below 1e-331 rounds to zero.
-constexpr std::int64_t kOverflowMagnitude = 310;
-constexpr std::int64_t kUnderflowMagnitude = -330;
+constexpr std::int64_t overflow_magnitude = 310;
+constexpr std::int64_t underflow_magnitude = -330;
 
 // Exponents are only compared with the limits above and with the length of
 // the text, so an exponent text of any length saturates here instead of
 // overflowing.
-constexpr std::int64_t kExponentCap = 1'000'000'000'000'000LL;
+constexpr std::int64_t exponent_cap = 1'000'000'000'000'000LL;
 
 // fast_float reads exponents exactly below this; larger ones are rebuilt.
-constexpr std::int64_t kDirectExponentLimit = 0x1000'0000;
+constexpr std::int64_t direct_exponent_limit = 0x1000'0000;
 
 // Powers of ten that are exact doubles.
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr std::int64_t kLargestExactPower = 22;
-constexpr std::uint64_t kLargestExactInteger = std::uint64_t{1} << 53;
-constexpr std::int64_t kMaxExactDigits = 19;  // every 19-digit integer fits 64 bits
+constexpr std::int64_t largest_exact_power = 22;
+constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+constexpr std::int64_t max_exact_digits = 19;  // every 19-digit integer fits 64 bits
 
 // The parts of a text that has the form of a real.
 struct real_parts {
@@ -138,7 +137,7 @@ struct real_parts {
   std::uint64_t digits = 0;          // the mantissa digits as an integer, while digit_count <= 19
   std::int64_t digit_count = 0;      // significant digits: from the first nonzero one
   std::int64_t fraction_digits = 0;  // digits after the point
-  std::int64_t exponent = 0;         // saturated at kExponentCap
+  std::int64_t exponent = 0;         // saturated at exponent_cap
   bool negative = false;
   bool plain_exponent = true;  // no exponent, or one after E or e: fast_float reads the text as it is
 };
@@ -207,7 +206,7 @@ const char* parse_real(const char* first, const char* last, real_parts& parts) {
   const char* const exponent_begin = p;
   std::int64_t exponent = 0;
   for (; p != last && is_digit(*p); ++p) {
-    if (exponent < kExponentCap) exponent = exponent * 10 + digit_of(*p);
+    if (exponent < exponent_cap) exponent = exponent * 10 + digit_of(*p);
   }
   if (p == exponent_begin || p != last) return p;
   parts.exponent = exponent_negative ? -exponent : exponent;
@@ -219,18 +218,18 @@ const char* parse_real(const char* first, const char* last, real_parts& parts) {
 // numbers that share the first 800 digits and both have nonzero digits
 // after them round to the same double: the rest of a longer text counts
 // only as a nonzero digit or none.
-constexpr std::size_t kKeptDigits = 800;
+constexpr std::size_t kept_digits = 800;
 
 // The kept digits and their point, a nonzero digit for the rest, "e" and
-// an exponent below kDirectExponentLimit.
-constexpr std::size_t kRebuiltCapacity = kKeptDigits + 16;
+// an exponent below direct_exponent_limit.
+constexpr std::size_t rebuilt_capacity = kept_digits + 16;
 
 // Writes ".<digits>e<magnitude>" for the digits from the first nonzero one
 // at `first` to the end of the mantissa; returns the end.
 char* rebuild_long(const real_parts& parts, const char* first, std::int64_t magnitude, char* out) {
   char* p = out;
   *p++ = '.';
-  char* const digits_end = p + kKeptDigits;
+  char* const digits_end = p + kept_digits;
   char* last_nonzero = p;
   const char* q = first;
   for (; q != parts.mantissa_end && p != digits_end; ++q) {
@@ -246,7 +245,7 @@ char* rebuild_long(const real_parts& parts, const char* first, std::int64_t magn
     }
   }
   *p++ = 'e';
-  return std::to_chars(p, out + kRebuiltCapacity, magnitude).ptr;
+  return std::to_chars(p, out + rebuilt_capacity, magnitude).ptr;
 }
 
 // |value| of a nonzero mantissa whose leading digit is at `first`, with a
@@ -255,17 +254,18 @@ char* rebuild_long(const real_parts& parts, const char* first, std::int64_t magn
 // copy on the stack with the exponent rewritten.
 double magnitude_of(const real_parts& parts, const char* first, std::int64_t magnitude) {
   double result = 0.0;
-  const bool exponent_fits = parts.exponent > -kDirectExponentLimit && parts.exponent < kDirectExponentLimit;
+  const bool exponent_fits =
+      parts.exponent > -direct_exponent_limit && parts.exponent < direct_exponent_limit;
   if (parts.plain_exponent && exponent_fits) {
     fast_float::from_chars(parts.mantissa, parts.end, result);
     return result;
   }
-  char buffer[kRebuiltCapacity];
+  char buffer[rebuilt_capacity];
   const auto length = static_cast<std::size_t>(parts.mantissa_end - parts.mantissa);
-  if (exponent_fits && length <= kKeptDigits) {
+  if (exponent_fits && length <= kept_digits) {
     std::memcpy(buffer, parts.mantissa, length);
     buffer[length] = 'e';
-    const char* end = std::to_chars(buffer + length + 1, buffer + kRebuiltCapacity, parts.exponent).ptr;
+    const char* end = std::to_chars(buffer + length + 1, buffer + rebuilt_capacity, parts.exponent).ptr;
     fast_float::from_chars(buffer, end, result);
   } else {
     fast_float::from_chars(buffer, rebuild_long(parts, first, magnitude, buffer), result);
@@ -285,8 +285,8 @@ bool general_double(const real_parts& parts, double& value) {
   // The value lies in [10^(magnitude-1), 10^magnitude).
   const std::int64_t magnitude =
       parts.exponent + (first < parts.point ? parts.point - first : -(first - parts.point - 1));
-  if (magnitude > kOverflowMagnitude) return false;
-  const double result = magnitude < kUnderflowMagnitude ? 0.0 : magnitude_of(parts, first, magnitude);
+  if (magnitude > overflow_magnitude) return false;
+  const double result = magnitude < underflow_magnitude ? 0.0 : magnitude_of(parts, first, magnitude);
   // fast_float sets an infinity from its bits: no overflow is raised.
   if (std::isinf(result)) return false;
   value = parts.negative ? -result : result;
@@ -296,10 +296,10 @@ bool general_double(const real_parts& parts, double& value) {
 // The value digits x 10^power when one rounded operation on exact doubles
 // gives its nearest double; false otherwise.
 bool exact_step(std::uint64_t digits, std::int64_t power, bool negative, double& value) {
-  if (digits > kLargestExactInteger || power < -kLargestExactPower || power > kLargestExactPower)
+  if (digits > largest_exact_integer || power < -largest_exact_power || power > largest_exact_power)
     return false;
   const auto mantissa = static_cast<double>(digits);
-  const double magnitude = power < 0 ? mantissa / kExactPowers[-power] : mantissa * kExactPowers[power];
+  const double magnitude = power < 0 ? mantissa / exact_powers[-power] : mantissa * exact_powers[power];
   value = negative ? -magnitude : magnitude;
   return true;
 }
@@ -307,7 +307,7 @@ bool exact_step(std::uint64_t digits, std::int64_t power, bool negative, double&
 // Nearest double to the value of the parts; false when it lies beyond the
 // double range.
 bool nearest_double(const real_parts& parts, double& value) {
-  if (parts.digit_count <= kMaxExactDigits &&
+  if (parts.digit_count <= max_exact_digits &&
       exact_step(parts.digits, parts.exponent - parts.fraction_digits, parts.negative, value))
     return true;
   return general_double(parts, value);
@@ -359,7 +359,7 @@ const char* quick_real(const char* first, float& out) {
     fraction_digits = p - fraction;
     digit_count += fraction_digits;
   }
-  if (digit_count == 0 || digit_count > kMaxExactDigits) return nullptr;
+  if (digit_count == 0 || digit_count > max_exact_digits) return nullptr;
   std::int64_t exponent = 0;
   if (*p == 'E' || *p == 'e') {
     ++p;
@@ -373,7 +373,7 @@ const char* quick_real(const char* first, float& out) {
         exponent_negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   }
   double value = 0.0;
-  if (!exact_step(digits, exponent - fraction_digits, negative, value) || std::fabs(value) > kSingleLimit)
+  if (!exact_step(digits, exponent - fraction_digits, negative, value) || std::fabs(value) > single_limit)
     return nullptr;
   out = static_cast<float>(value);
   return p;
@@ -386,7 +386,7 @@ conversion_result convert_real(const char* first, const char* last, float& out) 
   if (!nearest_double(parts, value)) return {last, error_code::real_out_of_range};
   // A comparison, not a narrowing, decides the single-precision range, so
   // no overflow is ever computed.
-  if (std::fabs(value) > kSingleLimit) return {last, error_code::real_beyond_single};
+  if (std::fabs(value) > single_limit) return {last, error_code::real_beyond_single};
   out = static_cast<float>(value);
   return {last, error_code::none};
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "characters.h"
 #include "error_list.h"
 
 namespace listio::detail {
@@ -29,14 +30,21 @@ conversion_result convert_integer(const char* first, const char* last, std::int3
 // the double range), real_beyond_single.
 conversion_result convert_real(const char* first, const char* last, float& out);
 
+// Whether `c` ends every shape the quick readers below take: it is no
+// digit, point, letter or sign.
+constexpr bool ends_quick_shapes(char c) {
+  const auto lower = static_cast<unsigned char>(c | 0x20);
+  return !is_digit(c) && c != '.' && c != '+' && c != '-' && !(lower >= 'a' && lower <= 'z');
+}
+
 // The usual shapes, read in one pass straight from an input buffer whose
-// held bytes are followed by a byte that is no digit, point, letter or sign
-// (the LF after them). An integer of a sign and 1 to 9 digits; a real of a
-// sign, at most 19 digits with an optional point, and an exponent after E
-// or e, whose value is exact by one multiplication or division. Each
-// returns where the number stops, having stored the value the conversions
-// above give for the text up to there; or null, with nothing stored, when
-// the text does not begin with that shape.
+// held bytes are followed by a byte that ends_quick_shapes (the LF after
+// them), so that they need no bound. An integer of a sign and 1 to 9
+// digits; a real of a sign, at most 19 digits with an optional point, and an
+// exponent after E or e, whose value is exact by one multiplication or
+// division. Each returns where the number stops, having stored the value
+// the conversions above give for the text up to there; or null, with
+// nothing stored, when the text does not begin with that shape.
 const char* quick_integer(const char* first, std::int32_t& out);
 const char* quick_real(const char* first, float& out);
 
