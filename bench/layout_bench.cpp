@@ -3,8 +3,10 @@
 // pritisak's labelled records one statement each, and the layout alone
 // without a unit; beside fprintf writing the same records.
 //
-// The console runs with standard output redirected to /dev/null (also when
-// the run starts, so the console collects blocks as it does for a file).
+// The console's bytes go to /dev/null through the platform layer's write,
+// and standard output counts as no terminal, so the console collects blocks
+// as it does for a file, while the benchmark's own report still reaches
+// standard output.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,41 +19,34 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "list_output.h"
+#include "list_layout.h"
 #include "listio/io.h"
+#include "platform.h"
 #include "record_output.h"
-#include "write_items.h"
 
 namespace {
+
+namespace detail = listio::detail;
 
 constexpr int item_count = 100'000;
 constexpr std::int32_t file_unit = 20;
 
-// Standard output goes to /dev/null while an object lives.
-class quiet_stdout {
- public:
-  quiet_stdout() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~quiet_stdout() {
-    dup2(saved_, 1);
-    close(saved_);
-  }
-  quiet_stdout(const quiet_stdout&) = delete;
-  quiet_stdout& operator=(const quiet_stdout&) = delete;
+detail::native_handle null_device = -1;
 
- private:
-  int saved_ = -1;
-};
+detail::os_error write_console_to_null(detail::native_handle handle, const void* bytes, std::size_t count,
+                                       std::size_t* done) {
+  if (handle == detail::standard_output) handle = null_device;
+  return detail::system_platform().write(handle, bytes, count, done);
+}
+
+bool no_terminal(detail::native_handle) { return false; }
 
 void start() {
   static bool started = [] {
-    quiet_stdout quiet;
+    null_device = ::open("/dev/null", O_WRONLY);
+    if (null_device < 0) std::abort();
+    detail::platform().write = write_console_to_null;
+    detail::platform().is_terminal = no_terminal;
     listio::start_run(0, nullptr);
     char path[] = "/tmp/listio-layout-XXXXXX";
     int fd = mkstemp(path);
@@ -103,13 +98,6 @@ void write_integers(std::int32_t unit) {
   listio::end_write();
 }
 
-// Everything collected for the console reaches /dev/null, and the line is
-// ended, before standard output is given back.
-void drain_console() {
-  listio::detail::console_out().end_line();
-  listio::detail::console_out().flush();
-}
-
 void count_items(benchmark::State& state, std::int64_t per_iteration) {
   state.SetItemsProcessed(state.iterations() * per_iteration);
 }
@@ -127,12 +115,7 @@ void BM_reals_to_file(benchmark::State& state) {
 
 void BM_reals_to_console(benchmark::State& state) {
   start();
-  quiet_stdout quiet;
-  for (auto _ : state) {
-    write_reals(listio::default_output_unit);
-    listio::detail::console_out().flush();
-  }
-  drain_console();
+  for (auto _ : state) write_reals(listio::default_output_unit);
   count_items(state, item_count);
 }
 
@@ -147,12 +130,7 @@ void BM_integers_to_file(benchmark::State& state) {
 
 void BM_integers_to_console(benchmark::State& state) {
   start();
-  quiet_stdout quiet;
-  for (auto _ : state) {
-    write_integers(listio::default_output_unit);
-    listio::detail::console_out().flush();
-  }
-  drain_console();
+  for (auto _ : state) write_integers(listio::default_output_unit);
   count_items(state, item_count);
 }
 
@@ -160,7 +138,6 @@ void BM_integers_to_console(benchmark::State& state) {
 
 void BM_labelled_records_to_console(benchmark::State& state) {
   start();
-  quiet_stdout quiet;
   const auto& p = pressures();
   constexpr int records = 10'000;
   for (auto _ : state) {
@@ -173,38 +150,40 @@ void BM_labelled_records_to_console(benchmark::State& state) {
       listio::write_text("Pa", 2);
       listio::end_write();
     }
-    listio::detail::console_out().flush();
   }
-  drain_console();
   count_items(state, records);
 }
 
-// --- the layout alone: captured items into records, no unit
+// --- the layout alone: items into records, no unit
 
 void discard_record(void*, const char* bytes, std::size_t length) {
   benchmark::DoNotOptimize(bytes);
   benchmark::DoNotOptimize(length);
 }
 
-void BM_layout_only_reals(benchmark::State& state) {
-  listio::detail::item_list items;
-  for (float p : pressures()) items.add_real(p);
-  std::string storage;
+template <class Place>
+void lay_out_only(benchmark::State& state, Place place) {
+  detail::record_output out;
+  out.direct_to(discard_record, nullptr);
+  detail::list_layout layout;
   for (auto _ : state) {
-    listio::detail::record_output out(discard_record, nullptr, storage);
-    listio::detail::lay_out_list(items, out);
+    layout.start();
+    place(layout, out);
+    layout.finish(out);
   }
   count_items(state, item_count);
 }
 
-void BM_capture_only_reals(benchmark::State& state) {
-  listio::detail::item_list items;
-  for (auto _ : state) {
-    items.clear();
-    for (float p : pressures()) items.add_real(p);
-    benchmark::DoNotOptimize(items.size());
-  }
-  count_items(state, item_count);
+void BM_layout_only_reals(benchmark::State& state) {
+  lay_out_only(state, [](detail::list_layout& layout, detail::record_output& out) {
+    for (float p : pressures()) layout.real(out, p);
+  });
+}
+
+void BM_layout_only_integers(benchmark::State& state) {
+  lay_out_only(state, [](detail::list_layout& layout, detail::record_output& out) {
+    for (std::int32_t v : integers()) layout.integer(out, v);
+  });
 }
 
 // --- the same records with fprintf (%f between 1 and 10^7, %E otherwise);
@@ -242,6 +221,6 @@ BENCHMARK(BM_reals_to_console)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_integers_to_file)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_integers_to_console)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_labelled_records_to_console)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_capture_only_reals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_layout_only_reals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_layout_only_integers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_fprintf_reals_to_file)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kTexts = 1'000'000;
+constexpr std::size_t text_count = 1'000'000;
 
 // Integers as the data files hold them: mostly a few digits, some signed,
 // now and then a large one.
@@ -28,8 +28,8 @@ const std::vector<std::string>& integer_texts() {
   static const std::vector<std::string> texts = [] {
     std::mt19937_64 rng(1);
     std::vector<std::string> v;
-    v.reserve(kTexts);
-    for (std::size_t k = 0; k < kTexts; ++k) {
+    v.reserve(text_count);
+    for (std::size_t k = 0; k < text_count; ++k) {
       const bool large = rng() % 10 == 0;
       const int digits = std::uniform_int_distribution<int>(large ? 7 : 1, large ? 10 : 6)(rng);
       const auto low = static_cast<std::int64_t>(std::pow(10.0, digits - 1));
@@ -51,9 +51,9 @@ const std::vector<std::string>& real_texts() {
   static const std::vector<std::string> texts = [] {
     std::mt19937_64 rng(2);
     std::vector<std::string> v;
-    v.reserve(kTexts);
+    v.reserve(text_count);
     char buffer[64];
-    for (std::size_t k = 0; k < kTexts; ++k) {
+    for (std::size_t k = 0; k < text_count; ++k) {
       const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-3, 5)(rng));
       const double value = rng() % 4 == 0 ? -magnitude : magnitude;
       const unsigned form = static_cast<unsigned>(rng() % 10);
@@ -77,9 +77,9 @@ const std::vector<std::string>& long_real_texts() {
   static const std::vector<std::string> texts = [] {
     std::mt19937_64 rng(3);
     std::vector<std::string> v;
-    v.reserve(kTexts);
+    v.reserve(text_count);
     char buffer[64];
-    for (std::size_t k = 0; k < kTexts; ++k) {
+    for (std::size_t k = 0; k < text_count; ++k) {
       const double value = std::pow(10.0, std::uniform_real_distribution<double>(-40, 38)(rng));
       std::snprintf(buffer, sizeof buffer, "%.16E", rng() % 4 == 0 ? -value : value);
       v.emplace_back(buffer);

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "characters.h"
 #include "number_text.h"
 
 namespace {
@@ -63,6 +64,17 @@ const std::vector<std::int32_t>& integers() {
   return values;
 }
 
+// 64-bit magnitudes of every width alike, as the reports' counts may be.
+const std::vector<std::uint64_t>& magnitudes() {
+  static const std::vector<std::uint64_t> values = [] {
+    std::mt19937_64 generator(17);
+    std::vector<std::uint64_t> v(value_count);
+    for (auto& x : v) x = generator() >> (generator() % 64);
+    return v;
+  }();
+  return values;
+}
+
 template <class Convert, class Values>
 void run(benchmark::State& state, const Values& values, Convert convert) {
   char text[64];
@@ -81,6 +93,10 @@ int listio_real(float x, char* out) { return listio::detail::real_text(x, out); 
 int shortest_real(float x, char* out) { return static_cast<int>(std::to_chars(out, out + 64, x).ptr - out); }
 int printf_real(float x, char* out) { return std::snprintf(out, 64, "%.6E", static_cast<double>(x)); }
 int listio_integer(std::int32_t x, char* out) { return listio::detail::integer_text(x, out); }
+int listio_unsigned(std::uint64_t x, char* out) { return listio::detail::unsigned_text(x, out); }
+int chars_unsigned(std::uint64_t x, char* out) {
+  return static_cast<int>(std::to_chars(out, out + 64, x).ptr - out);
+}
 int chars_integer(std::int32_t x, char* out) {
   return static_cast<int>(std::to_chars(out, out + 64, x).ptr - out);
 }
@@ -93,6 +109,8 @@ void BM_to_chars_shortest_random_bits(benchmark::State& s) { run(s, random_bits(
 void BM_snprintf_E_random_bits(benchmark::State& s) { run(s, random_bits(), printf_real); }
 void BM_integer_text(benchmark::State& s) { run(s, integers(), listio_integer); }
 void BM_to_chars_integer(benchmark::State& s) { run(s, integers(), chars_integer); }
+void BM_unsigned_text_64(benchmark::State& s) { run(s, magnitudes(), listio_unsigned); }
+void BM_to_chars_unsigned_64(benchmark::State& s) { run(s, magnitudes(), chars_unsigned); }
 
 }  // namespace
 
@@ -104,3 +122,5 @@ BENCHMARK(BM_to_chars_shortest_random_bits);
 BENCHMARK(BM_snprintf_E_random_bits);
 BENCHMARK(BM_integer_text);
 BENCHMARK(BM_to_chars_integer);
+BENCHMARK(BM_unsigned_text_64);
+BENCHMARK(BM_to_chars_unsigned_64);
