@@ -13,7 +13,17 @@
 #include <cstring>
 #include <string>
 
+#include "../../listio/src/number_text.h"
+
 namespace fast_io {
+
+// The shape of the console text, from the library's one source of it; a
+// field is one column wider after another number.
+using listio::detail::fixed_form_largest_exponent;
+using listio::detail::real_fraction_digits;
+using listio::detail::real_significant_digits;
+inline constexpr int integer_field = listio::detail::list_integer_field;
+inline constexpr int real_field = listio::detail::list_real_field;
 
 // Every byte readable from `fd`, sized by fstat where it can be.
 inline std::string read_all(int fd) {
@@ -80,19 +90,23 @@ inline char* put_text(char* p, const char* text) {
 }
 
 // The console text of a real: the value rounded to 17 significant digits,
-// then half up to 7; the fixed form when the 17-digit value lies in [1, 10^7).
-// Eight correctly rounded digits decide the 7-digit rounding unless the
-// eighth is a 5; only then are 17 digits needed.
+// then half up to real_significant_digits; the fixed form when the 17-digit
+// value lies in [1, 10^fixed_form_largest_exponent). One correctly rounded
+// digit more decides the rounding unless it is a 5; only then are 17 digits
+// needed.
 inline int real_text(float value, char* text) {
   if (value == 0.0f) {
-    std::memcpy(text, "0.000000E+00", 12);
-    return 12;
+    char* p = put_text(text, "0.");
+    std::memset(p, '0', real_fraction_digits);
+    return static_cast<int>(put_text(p + real_fraction_digits, "E+00") - text);
   }
   char sci[40];
-  std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 7);
+  std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, real_significant_digits);
   const char* s = sci[0] == '-' ? sci + 1 : sci;
-  const char* e_mark = s + 9;  // s: d.ddddddde[+-]xx
-  if (s[8] == '5') {
+  // s: d.ddd...de[+-]xx, the digit that decides the rounding before the e.
+  const char* decider = s + 1 + real_significant_digits;
+  const char* e_mark = decider + 1;
+  if (*decider == '5') {
     std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16);
     e_mark = s + 18;
   }
@@ -102,10 +116,12 @@ inline int real_text(float value, char* text) {
   int exponent = (e_mark[2] - '0') * 10 + (e_mark[3] - '0');
   if (e_mark[1] == '-') exponent = -exponent;
   int e = exponent + 1;  // |value| = 0.ddd... * 10^e
-  const bool fixed = e >= 1 && e <= 7;
-  char digits[7] = {s[0], s[2], s[3], s[4], s[5], s[6], s[7]};
-  if (s[8] >= '5') {
-    int k = 6;
+  const bool fixed = e >= 1 && e <= fixed_form_largest_exponent;
+  char digits[real_significant_digits];
+  digits[0] = s[0];
+  std::memcpy(digits + 1, s + 2, real_significant_digits - 1);
+  if (*decider >= '5') {
+    int k = real_significant_digits - 1;
     while (k >= 0 && digits[k] == '9') digits[k--] = '0';
     if (k >= 0) {
       ++digits[k];
@@ -114,15 +130,16 @@ inline int real_text(float value, char* text) {
       ++e;
     }
   }
+  const auto digit_at = [&](int k) { return k < real_significant_digits ? digits[k] : '0'; };
   if (fixed) {
-    for (int k = 0; k < e; ++k) *p++ = k < 7 ? digits[k] : '0';
+    for (int k = 0; k < e; ++k) *p++ = digit_at(k);
     *p++ = '.';
-    for (int k = e; k < e + 6; ++k) *p++ = k < 7 ? digits[k] : '0';
+    for (int k = e; k < e + real_fraction_digits; ++k) *p++ = digit_at(k);
   } else {
     *p++ = digits[0];
     *p++ = '.';
-    std::memcpy(p, digits + 1, 6);
-    p += 6;
+    std::memcpy(p, digits + 1, real_fraction_digits);
+    p += real_fraction_digits;
     *p++ = 'E';
     int shown = e - 1;
     *p++ = shown < 0 ? '-' : '+';
@@ -159,13 +176,13 @@ inline char* end_line(char* p) {
   return p;
 }
 
-// Reals four to a line, the first of each line in 15 columns and the others
-// in 16; one empty line when there are none.
+// Reals four to a line, the first of each line in its field and the others
+// one column wider; one empty line when there are none.
 inline void put_real_lines(const float* values, std::size_t count) {
   for (std::size_t i = 0; i < count; i += 4) {
     char* o = out.at();
     std::size_t last = i + 4 < count ? i + 4 : count;
-    for (std::size_t k = i; k < last; ++k) o = put_real(o, values[k], k == i ? 15 : 16);
+    for (std::size_t k = i; k < last; ++k) o = put_real(o, values[k], k == i ? real_field : real_field + 1);
     out.advance(end_line(o));
   }
   if (count == 0) out.advance(end_line(out.at()));

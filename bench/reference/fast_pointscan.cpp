@@ -1,6 +1,6 @@
 // pointscan near the limit: the whole file in memory, std::from_chars to
 // read, std::to_chars to write, output collected and written in 64 KiB
-// blocks. Reals get the same 7-significant-digit text as the console shows.
+// blocks. Reals get the same text as the console shows.
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -20,8 +20,8 @@ void report(const char* text, std::size_t at, bool any, const std::vector<float>
             const std::vector<float>& y) {
   char* p = put_text(out.at(), text);
   if (any) {
-    p = put_real(p, x[at], 15);
-    p = put_real(p, y[at], 16);
+    p = put_real(p, x[at], real_field);
+    p = put_real(p, y[at], real_field + 1);
   }
   out.advance(end_line(p));
 }
@@ -59,7 +59,7 @@ int main() {
   const std::size_t n = x.size();
 
   char* o = put_text(out.at(), "ukupno tacaka ");
-  out.advance(end_line(put_integer(o, static_cast<std::int32_t>(n), 11)));
+  out.advance(end_line(put_integer(o, static_cast<std::int32_t>(n), integer_field)));
 
   std::vector<float> d(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -78,7 +78,7 @@ int main() {
   for (float v : d)
     if (v > largest) largest = v;
   o = put_text(out.at(), "Od koordinatnog pocetka je udaljena ");
-  out.advance(end_line(put_real(o, largest, 15)));
+  out.advance(end_line(put_real(o, largest, real_field)));
 
   put_real_lines(d.data(), n);
   out.finish();

@@ -36,17 +36,18 @@ int main() {
   std::int32_t n = next_value(p, end);
   std::vector<std::int32_t> values;
   for (std::int32_t i = 1; i <= n; ++i) {
-    out.advance(end_line(put_text(put_integer(put_text(out.at(), "unesite"), i, 11), ". clan niza")));
+    out.advance(
+        end_line(put_text(put_integer(put_text(out.at(), "unesite"), i, integer_field), ". clan niza")));
     values.push_back(next_value(p, end));
   }
   std::vector<std::int32_t> primes;
   for (std::int32_t value : values)
     if (programs::counts_as_prime(value)) primes.push_back(value);
-  char* o = put_integer(put_text(out.at(), "U zadatom nizu od "), n, 11);
-  o = put_integer(put_text(o, " brojeva ima "), static_cast<std::int32_t>(primes.size()), 11);
+  char* o = put_integer(put_text(out.at(), "U zadatom nizu od "), n, integer_field);
+  o = put_integer(put_text(o, " brojeva ima "), static_cast<std::int32_t>(primes.size()), integer_field);
   out.advance(end_line(put_text(o, " prostih brojeva.")));
   out.advance(end_line(put_text(out.at(), "Niz prostih brojeva je:")));
-  for (std::int32_t prime : primes) out.advance(end_line(put_integer(out.at(), prime, 11)));
+  for (std::int32_t prime : primes) out.advance(end_line(put_integer(out.at(), prime, integer_field)));
   out.finish();
   return 0;
 }

@@ -35,9 +35,9 @@ int main() {
     if (programs::counts_as_prime(value)) primes.push_back(value);
 
   char* o = put_text(out.at(), "niz ima ");
-  out.advance(end_line(put_text(put_integer(o, size, 11), " clanova")));
-  o = put_integer(put_text(out.at(), "U zadatom nizu od "), size, 11);
-  o = put_integer(put_text(o, " brojeva ima "), static_cast<std::int32_t>(primes.size()), 11);
+  out.advance(end_line(put_text(put_integer(o, size, integer_field), " clanova")));
+  o = put_integer(put_text(out.at(), "U zadatom nizu od "), size, integer_field);
+  o = put_integer(put_text(o, " brojeva ima "), static_cast<std::int32_t>(primes.size()), integer_field);
   out.advance(end_line(put_text(o, " prostih brojeva.")));
   out.advance(end_line(put_text(out.at(), "Niz prostih brojeva je:")));
 
@@ -50,7 +50,7 @@ int main() {
     else
       put_integer(field, prime, 4);
     records.append(field, 4).append("\r\n");
-    out.advance(end_line(put_integer(out.at(), prime, 11)));
+    out.advance(end_line(put_integer(out.at(), prime, integer_field)));
   }
   if (!primes.empty()) {
     int file = ::open("prost.dat", O_WRONLY | O_CREAT | O_TRUNC, 0666);

@@ -34,8 +34,8 @@ int main() {
   const std::vector<float> h = read_values("h.dat");
   const std::size_t nd = ro.size();
   const std::size_t nh = h.size();
-  char* o = put_integer(out.at(), static_cast<std::int32_t>(nd), 11);
-  out.advance(end_line(put_integer(o, static_cast<std::int32_t>(nh), 12)));
+  char* o = put_integer(out.at(), static_cast<std::int32_t>(nd), integer_field);
+  out.advance(end_line(put_integer(o, static_cast<std::int32_t>(nh), integer_field + 1)));
 
   const float g = 9.81f;
   std::vector<float> p(nd * nh);
@@ -44,21 +44,21 @@ int main() {
       p[i + j * nd] = static_cast<float>(static_cast<double>(ro[i]) * h[j] * static_cast<double>(g));
 
   // "pritisak na visini h=", the height in its field, "m iznosi ".
-  constexpr std::size_t prefix_length = 21 + 15 + 9;
+  constexpr std::size_t prefix_length = 21 + real_field + 9;
   std::vector<char> prefixes(nh * prefix_length);
   for (std::size_t j = 0; j < nh; ++j) {
     char* q = put_text(prefixes.data() + j * prefix_length, "pritisak na visini h=");
-    put_text(put_real(q, h[j], 15), "m iznosi ");
+    put_text(put_real(q, h[j], real_field), "m iznosi ");
   }
 
   for (std::size_t i = 0; i < nd; ++i) {
     o = put_text(out.at(), "za gustinu ro=");
-    o = put_text(put_real(o, ro[i], 15), "kg/m3");
+    o = put_text(put_real(o, ro[i], real_field), "kg/m3");
     out.advance(end_line(end_line(o)));
     for (std::size_t j = 0; j < nh; ++j) {
       o = out.at();
       std::memcpy(o, prefixes.data() + j * prefix_length, prefix_length);
-      o = put_real(o + prefix_length, p[i + j * nd], 15);
+      o = put_real(o + prefix_length, p[i + j * nd], real_field);
       *o++ = 'P';
       *o++ = 'a';
       out.advance(end_line(o));

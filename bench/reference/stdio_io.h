@@ -1,11 +1,19 @@
-// What the C stdio references (stdio_*) share: the count of the leading
-// records of a data file, and a real written with printf.
+// What the C stdio references (stdio_*) share: the widths of the fields,
+// the count of the leading records of a data file, and a real written with
+// printf.
 #pragma once
 
 #include <cmath>
 #include <cstdio>
 
+#include "../../listio/src/number_text.h"
+
 namespace stdio_io {
+
+// The widths of the console text, from the library's one source of them; a
+// field is one column wider after another number.
+inline constexpr int integer_field = listio::detail::list_integer_field;
+inline constexpr int real_field = listio::detail::list_real_field;
 
 // Records whose first value is an integer, up to the first that is not;
 // the file is rewound afterwards.
@@ -19,14 +27,16 @@ inline int count_records(FILE* in) {
   return n;
 }
 
-// %f between 1 and 10^7 and %E otherwise: the same field widths and forms
-// as the console text, with the exact digits of printf.
+// %f in the fixed form's range (1 <= |value| < real_digit_scale) and %E
+// otherwise: the same field widths and forms as the console text, with the
+// exact digits of printf.
 inline void put_real(float value, int width) {
+  constexpr int places = listio::detail::real_fraction_digits;
   double magnitude = std::fabs(static_cast<double>(value));
-  if (magnitude >= 1.0 && magnitude < 1e7)
-    std::printf("%*.6f", width, static_cast<double>(value));
+  if (magnitude >= 1.0 && magnitude < static_cast<double>(listio::detail::real_digit_scale))
+    std::printf("%*.*f", width, places, static_cast<double>(value));
   else
-    std::printf("%*.6E", width, static_cast<double>(value));
+    std::printf("%*.*E", width, places, static_cast<double>(value));
 }
 
 }  // namespace stdio_io

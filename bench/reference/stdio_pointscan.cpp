@@ -9,15 +9,17 @@
 #include "stdio_io.h"
 
 using stdio_io::count_records;
+using stdio_io::integer_field;
 using stdio_io::put_real;
+using stdio_io::real_field;
 
 namespace {
 
 void put_point(const char* text, int at, const float* x, const float* y) {
   std::printf("%s", text);
   if (at >= 0) {
-    put_real(x[at], 15);
-    put_real(y[at], 16);
+    put_real(x[at], real_field);
+    put_real(y[at], real_field + 1);
   }
   std::printf("\r\n");
 }
@@ -45,7 +47,7 @@ int main() {
     return 1;
   }
   int n = count_records(in);
-  std::printf("ukupno tacaka %11d\r\n", n);
+  std::printf("ukupno tacaka %*d\r\n", integer_field, n);
 
   float* y = static_cast<float*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(float)));
   float* d = static_cast<float*>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(float)));
@@ -73,11 +75,11 @@ int main() {
   for (int i = 0; i < n; ++i)
     if (d[i] > largest) largest = d[i];
   std::printf("Od koordinatnog pocetka je udaljena ");
-  put_real(largest, 15);
+  put_real(largest, real_field);
   std::printf("\r\n");
 
   for (int i = 0; i < n; ++i) {
-    put_real(d[i], i % 4 == 0 ? 15 : 16);
+    put_real(d[i], i % 4 == 0 ? real_field : real_field + 1);
     if (i % 4 == 3 || i == n - 1) std::printf("\r\n");
   }
   if (n == 0) std::printf("\r\n");

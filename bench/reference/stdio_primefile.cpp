@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "prime_test.h"
+#include "stdio_io.h"
+
+using stdio_io::integer_field;
 
 int main() {
   const int size = 500;
@@ -19,11 +22,12 @@ int main() {
   std::fclose(in);
   if (FILE* unused = std::fopen("nizA.dat", "a")) std::fclose(unused);
 
-  std::printf("niz ima %11d clanova\r\n", size);
+  std::printf("niz ima %*d clanova\r\n", integer_field, size);
   int count = 0;
   for (int i = 0; i < size; ++i)
     if (programs::counts_as_prime(values[i])) primes[count++] = values[i];
-  std::printf("U zadatom nizu od %11d brojeva ima %11d prostih brojeva.\r\n", size, count);
+  std::printf("U zadatom nizu od %*d brojeva ima %*d prostih brojeva.\r\n", integer_field, size,
+              integer_field, count);
   std::printf("Niz prostih brojeva je:\r\n");
 
   FILE* out = count > 0 ? std::fopen("prost.dat", "wb") : nullptr;
@@ -32,7 +36,7 @@ int main() {
       std::fprintf(out, "****\r\n");
     else
       std::fprintf(out, "%4d\r\n", primes[k]);
-    std::printf("%11d\r\n", primes[k]);
+    std::printf("%*d\r\n", integer_field, primes[k]);
   }
   if (out) std::fclose(out);
   return 0;

@@ -6,7 +6,9 @@
 #include "stdio_io.h"
 
 using stdio_io::count_records;
+using stdio_io::integer_field;
 using stdio_io::put_real;
+using stdio_io::real_field;
 
 namespace {
 
@@ -29,7 +31,7 @@ int main() {
   }
   int nd = count_records(ro_file);
   int nh = count_records(h_file);
-  std::printf("%11d%12d\r\n", nd, nh);
+  std::printf("%*d%*d\r\n", integer_field, nd, integer_field + 1, nh);
   float* ro = read_values(ro_file, nd);
   float* h = read_values(h_file, nh);
   float* p = static_cast<float*>(std::calloc(static_cast<std::size_t>(nd) * nh + 1, sizeof(float)));
@@ -43,19 +45,19 @@ int main() {
 
   for (int i = 0; i < nd; ++i) {
     std::printf("za gustinu ro=");
-    put_real(ro[i], 15);
+    put_real(ro[i], real_field);
     std::printf("kg/m3\r\n\r\n");
     for (int j = 0; j < nh; ++j) {
       std::printf("pritisak na visini h=");
-      put_real(h[j], 15);
+      put_real(h[j], real_field);
       std::printf("m iznosi ");
-      put_real(p[i + static_cast<std::size_t>(j) * nd], 15);
+      put_real(p[i + static_cast<std::size_t>(j) * nd], real_field);
       std::printf("Pa\r\n");
     }
   }
   std::size_t total = static_cast<std::size_t>(nd) * nh;
   for (std::size_t k = 0; k < total; ++k) {
-    put_real(p[k], k % 4 == 0 ? 15 : 16);
+    put_real(p[k], k % 4 == 0 ? real_field : real_field + 1);
     if (k % 4 == 3 || k == total - 1) std::printf("\r\n");
   }
   if (total == 0) std::printf("\r\n");

@@ -1,15 +1,23 @@
-// Slow, plain model of the 7-digit real text, used to check the library.
+// Slow, plain model of the real text, used to check the library.
 //
-// It shares nothing with the library's conversion: the exact value of the
-// float is expanded into all of its decimal digits with a base-10^9 big
-// integer, and the two half-up roundings are done on the digit characters.
+// It shares nothing with the library's conversion but the shape of the text
+// (number_text.h: the significant digits and the fixed form's bounds): the
+// exact value of the float is expanded into all of its decimal digits with a
+// base-10^9 big integer, and the two half-up roundings are done on the digit
+// characters.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <string>
 
+#include "number_text.h"
+
 namespace reference {
+
+using listio::detail::fixed_form_largest_exponent;
+using listio::detail::real_fraction_digits;
+using listio::detail::real_significant_digits;
 
 // All decimal digits of a finite nonzero |value|: value = 0.d1d2... x 10^exponent.
 struct Digits {
@@ -111,15 +119,15 @@ inline std::string real_text(float value) {
   const int biased = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint32_t fraction = bits & 0x7FFFFF;
   if (biased == 0 && fraction == 0) {
-    return "0.000000E+00";
+    return "0." + std::string(static_cast<std::size_t>(real_fraction_digits), '0') + "E+00";
   }
   const std::uint32_t mantissa = biased == 0 ? fraction : fraction + (1U << 23);
   const int binary_exponent = biased == 0 ? -149 : biased - 150;
 
   Digits d = exact_digits(mantissa, binary_exponent);
   round_half_up(d, 17);
-  const bool fixed = d.exponent >= 1 && d.exponent <= 7;
-  round_half_up(d, 7);
+  const bool fixed = d.exponent >= 1 && d.exponent <= fixed_form_largest_exponent;
+  round_half_up(d, real_significant_digits);
   auto digit_at = [&](int i) { return i < d.count ? d.digit[i] : '0'; };
 
   std::string text;
@@ -131,13 +139,13 @@ inline std::string real_text(float value) {
       text += digit_at(i);
     }
     text += '.';
-    for (int i = d.exponent; i < d.exponent + 6; ++i) {
+    for (int i = d.exponent; i < d.exponent + real_fraction_digits; ++i) {
       text += digit_at(i);
     }
   } else {
     text += digit_at(0);
     text += '.';
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= real_fraction_digits; ++i) {
       text += digit_at(i);
     }
     text += 'E';
