@@ -186,8 +186,9 @@ void BM_layout_only_integers(benchmark::State& state) {
   });
 }
 
-// --- the same records with fprintf (%f between 1 and 10^7, %E otherwise);
-// the first field is one wider, as the file record keeps its leading blank
+// --- the same records with fprintf (%f in the fixed form's range, %E
+// otherwise), every field one column wider than a real's: the first as the
+// file record keeps its leading blank, the others after a number
 
 void BM_fprintf_reals_to_file(benchmark::State& state) {
   FILE* out = std::tmpfile();
@@ -196,12 +197,13 @@ void BM_fprintf_reals_to_file(benchmark::State& state) {
     std::rewind(out);
     int column = 0;
     for (float p : pressures()) {
-      const int width = 16;
+      constexpr int width = detail::list_real_field + 1;
+      constexpr int places = detail::real_fraction_digits;
       const double v = p;
-      if (std::fabs(v) >= 1.0 && std::fabs(v) < 1e7)
-        std::fprintf(out, "%*.6f", width, v);
+      if (std::fabs(v) >= 1.0 && std::fabs(v) < static_cast<double>(detail::real_digit_scale))
+        std::fprintf(out, "%*.*f", width, places, v);
       else
-        std::fprintf(out, "%*.6E", width, v);
+        std::fprintf(out, "%*.*E", width, places, v);
       if (++column == 4) {
         std::fputs("\r\n", out);
         column = 0;
