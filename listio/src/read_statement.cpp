@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "characters.h"
 #include "number_input.h"
 #include "statement.h"
 
@@ -49,9 +48,7 @@ constexpr auto ordinary = [] {
 // The sentinel after the held bytes ends a run of ordinary bytes, a run of
 // blanks and every quick shape without a bound check.
 static_assert(!ordinary[held_input_sentinel] && held_input_sentinel != ' ' && held_input_sentinel != '\t');
-static_assert(!is_digit(static_cast<char>(held_input_sentinel)) && held_input_sentinel != '.' &&
-              held_input_sentinel != '+' && held_input_sentinel != '-' && held_input_sentinel != 'E' &&
-              held_input_sentinel != 'e');
+static_assert(ends_quick_shapes(static_cast<char>(held_input_sentinel)));
 
 bool value_empty(const scanner_state& scan) { return scan.first == scan.last; }
 
