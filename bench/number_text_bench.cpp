@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "characters.h"
+#include "digit_text.h"
 #include "number_text.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "characters.h"
+#include "digit_text.h"
 #include "reference/real_text_reference.h"
 #include "wide_arithmetic.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "characters.h"
+#include "digit_text.h"
 
 namespace listio::detail {
 

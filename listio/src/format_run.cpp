@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "characters.h"
 #include "condition.h"
+#include "digit_text.h"
 #include "format.h"
 
 namespace listio::detail {

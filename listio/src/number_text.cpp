@@ -31,8 +31,8 @@
 #include <cstring>
 #include <limits>
 
-#include "characters.h"
 #include "compiler.h"
+#include "digit_text.h"
 #include "wide_arithmetic.h"
 
 namespace listio::detail {
