@@ -26,10 +26,8 @@ void raise_error(int number, statement_kind kind, const char* message) {
     detail::report(number, kind, s.conn ? std::string_view(s.conn->name) : std::string_view(), message);
     detail::end_process(1);
   }
-  detail::raised_condition condition{static_cast<detail::error_code>(number), kind};
-  condition.name_unit(s.conn);
-  if (!detail::catches(condition)) detail::report_and_end_run(condition);
-  s.status = detail::caught_status(condition.code);
+  // Returns only when the statement catches the error.
+  s.status = detail::settle(detail::raised_condition{static_cast<detail::error_code>(number), kind});
   throw caught_error(number);
 }
 

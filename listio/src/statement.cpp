@@ -31,6 +31,16 @@ void write_hint(const raised_condition& condition, statement_kind kind) {
   write_diagnostic(conn, kind == statement_kind::read, is_end_of_file(condition.code), record, value);
 }
 
+// Whether the statement in progress catches `condition`, and the status it
+// then returns.
+bool catches(const raised_condition& condition) {
+  const statement_state& s = the_statement;
+  if (kind_of(condition) != statement_kind::read || the_run_phase != run_phase::running) return false;
+  return (s.catch_flags & catch_error) || (is_end_of_file(condition.code) && (s.catch_flags & catch_end));
+}
+
+int caught_status(error_code code) { return is_end_of_file(code) ? -1 : number_of(code); }
+
 }  // namespace
 
 void ensure_running(statement_kind kind) {
@@ -58,14 +68,6 @@ int begin_unusual_statement(statement_kind kind, std::int32_t unit, int catch_fl
   if (is_read) s.catch_flags = catch_flags;
   return 0;
 }
-
-bool catches(const raised_condition& condition) {
-  const statement_state& s = the_statement;
-  if (kind_of(condition) != statement_kind::read || the_run_phase != run_phase::running) return false;
-  return (s.catch_flags & catch_error) || (is_end_of_file(condition.code) && (s.catch_flags & catch_end));
-}
-
-int caught_status(error_code code) { return is_end_of_file(code) ? -1 : number_of(code); }
 
 void report_and_end_run(const raised_condition& condition) {
   const statement_kind kind = kind_of(condition);

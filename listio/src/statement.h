@@ -50,18 +50,13 @@ inline int begin_statement(statement_kind kind, std::int32_t unit, int catch_fla
   return 0;
 }
 
-// Whether the statement in progress catches `condition`, and the status it
-// then returns.
-bool catches(const raised_condition& condition);
-int caught_status(error_code code);
-
 // Writes the report of a condition the statement does not catch, and the
 // hint when hints are on, then ends the run.
 [[noreturn]] void report_and_end_run(const raised_condition& condition);
 
 // A condition raised in the statement in progress, named as the statement
-// names it where no lower layer did: its status when the statement catches
-// it; otherwise it is reported and the run ends. Out of line, so that the
+// names it where no lower layer did: the status the statement returns when
+// it catches the condition; otherwise it is reported and the run ends. Out of line, so that the
 // frame below stays small enough to be inlined into every call.
 int settle(const raised_condition& condition);
 int settle_no_memory();
