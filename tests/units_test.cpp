@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -49,6 +51,31 @@ TEST(Files, OnlyReadFileKeepsEveryByte) {
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
   EXPECT_EQ(r.value("count"), 4);  // one value from each of: 1 2 / ^Z 3 CR 4 / (empty) 5 6, / 7
   EXPECT_EQ(r.files["ulaz.dat"], data) << show(r.files["ulaz.dat"]);
+}
+
+// A file of more than 4 GiB (sparse: values, then a hole) opens and reads
+// like any other; a 32-bit file size would fail the open. The file lies
+// beside the run directory, reached through a link, so that the run's files
+// are not read back.
+TEST(Files, FileBeyondFourGiBOpensAndReads) {
+  options o;
+  o.prepare = [](const std::string& dir) {
+    const std::string large = dir + "/../large.dat";
+    std::ofstream(large, std::ios::binary) << "17 -4\n";
+    std::filesystem::resize_file(large, (std::uintmax_t{5} << 30) + 3);
+    ASSERT_EQ(::symlink("../large.dat", (dir + "/ulaz.dat").c_str()), 0);
+  };
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t first = 0, second = 0;
+    listio::read(10, -1, first, second);
+    report("first", first);
+    report("second", second);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("first"), 17);
+  EXPECT_EQ(r.value("second"), -4);
 }
 
 TEST(Files, FirstWriteCutsTheFileAtTheReadPosition) {

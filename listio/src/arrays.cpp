@@ -20,14 +20,16 @@ bool multiply(std::size_t a, std::size_t b, std::size_t& product) {
   return !detail::checked_multiply(a, b, product);
 }
 
-// Extents, strides and the offset; the allocated flag is kept. Raises 6772
-// for a request the descriptor cannot hold.
+// Extents, strides and the offset; the allocated flag is kept. Returns the
+// element count. Raises 6772 for a request the descriptor cannot hold, or
+// whose count does not fit in an address-sized count (32-bit targets).
 std::size_t set_up(array_descriptor& array, std::int32_t rank, const array_bounds* bounds) {
   if (rank < 1 || rank > max_rank || !bounds) raise(error_code::no_memory_for_array);
   array.rank = rank;
   array.base = nullptr;
   std::int64_t stride = 1;
   std::int64_t offset = 0;
+  std::size_t elements = 1;
   for (std::int32_t d = 0; d < rank; ++d) {
     std::int64_t extent = static_cast<std::int64_t>(bounds[d].upper) - bounds[d].lower + 1;
     if (extent > INT32_MAX) raise(error_code::no_memory_for_array);
@@ -38,10 +40,12 @@ std::size_t set_up(array_descriptor& array, std::int32_t rank, const array_bound
     dimension.stride = static_cast<std::int32_t>(stride);
     offset -= static_cast<std::int64_t>(dimension.lower_bound) * stride;
     stride *= dimension.extent;
+    if (!multiply(elements, static_cast<std::size_t>(dimension.extent), elements))
+      raise(error_code::no_memory_for_array);
   }
   if (offset < INT32_MIN || offset > INT32_MAX) raise(error_code::no_memory_for_array);
   array.offset = static_cast<std::int32_t>(offset);
-  return static_cast<std::size_t>(stride);
+  return elements;
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include <fpu_control.h>
 #endif
 
+// Offsets and sizes of files beyond 2 GiB: the build sets _FILE_OFFSET_BITS=64
+// for 32-bit systems.
+static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit (_FILE_OFFSET_BITS=64)");
+
 namespace listio::detail {
 
 os_error from_errno(int error) {
