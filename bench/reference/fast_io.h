@@ -29,7 +29,12 @@ inline constexpr int real_field = listio::detail::list_real_field;
 inline std::string read_all(int fd) {
   std::string data;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) data.resize(static_cast<std::size_t>(status.st_size));
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+    // One byte more, so that the end is seen without growing, and room for
+    // the 16 bytes of slack the hand-written references append.
+    data.reserve(static_cast<std::size_t>(status.st_size) + 16);
+    data.resize(static_cast<std::size_t>(status.st_size) + 1);
+  }
   std::size_t done = 0;
   for (;;) {
     if (done == data.size()) data.resize(done + 65536);
@@ -178,11 +183,13 @@ inline char* end_line(char* p) {
 
 // Reals four to a line, the first of each line in its field and the others
 // one column wider; one empty line when there are none.
-inline void put_real_lines(const float* values, std::size_t count) {
+// `put` lays one real out in its field (put_real by default).
+template <class PutReal = char* (*)(char*, float, int)>
+inline void put_real_lines(const float* values, std::size_t count, PutReal put = put_real) {
   for (std::size_t i = 0; i < count; i += 4) {
     char* o = out.at();
     std::size_t last = i + 4 < count ? i + 4 : count;
-    for (std::size_t k = i; k < last; ++k) o = put_real(o, values[k], k == i ? real_field : real_field + 1);
+    for (std::size_t k = i; k < last; ++k) o = put(o, values[k], k == i ? real_field : real_field + 1);
     out.advance(end_line(o));
   }
   if (count == 0) out.advance(end_line(out.at()));
