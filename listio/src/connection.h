@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler.h"
+#include "digit_text.h"
 #include "platform.h"
 
 namespace listio::detail {
@@ -21,6 +22,10 @@ inline constexpr std::size_t console_buffer_size = 132;
 // this one byte more than its capacity for it.
 inline constexpr unsigned char held_input_sentinel = '\n';
 inline constexpr std::size_t sentinel_room = 1;
+
+// Input is searched a word at a time: this many bytes from any held
+// position, the sentinel's included, lie inside the buffer.
+inline constexpr std::size_t search_reach = 16;
 
 struct connection;
 
@@ -41,7 +46,8 @@ struct connection {
   std::string name;  // as connected; "CON" for the console
   native_handle handle = -1;
 
-  // capacity + sentinel_room bytes: the held input and its sentinel.
+  // capacity + sentinel_room + search_reach bytes: the held input, its
+  // sentinel and the room of a word-at-a-time search past them.
   std::unique_ptr<unsigned char[]> buffer;
   std::size_t capacity = 0;
   unsigned char* rpos = nullptr;  // next input byte
@@ -83,6 +89,25 @@ inline void drop_input(connection& conn) {
 
 // Consumes the rest of the current record, its line end included.
 void record_advance(connection& conn);
+
+// The same when the line end is held within search_reach bytes, found two
+// words at a time (the lowest byte of a word that the subtraction finds
+// zero is the first LF); false, with nothing consumed, otherwise.
+inline bool advance_within_reach(connection& conn) {
+  if (conn.rpos >= conn.rend || conn.reads_terminal) return false;
+  constexpr std::uint64_t ones = 0x0101'0101'0101'0101ULL;
+  for (std::size_t at = 0; at < search_reach; at += 8) {
+    const std::uint64_t word = load_bytes(conn.rpos + at) ^ (ones * '\n');  // an LF becomes 0
+    const std::uint64_t zeros = (word - ones) & ~word & (ones * 0x80);
+    if (zeros == 0) continue;
+    unsigned char* line_end = conn.rpos + at + std::countr_zero(zeros) / 8;
+    if (line_end == conn.rend) return false;  // the sentinel: the record goes on past the held bytes
+    conn.rpos = line_end + 1;
+    ++conn.records_read;
+    return true;
+  }
+  return false;
+}
 
 // Gives `conn` a buffer of `capacity` bytes holding no input.
 void give_buffer(connection& conn, std::size_t capacity);

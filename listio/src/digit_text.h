@@ -22,6 +22,17 @@ inline constexpr std::uint64_t ascii_zeros = 0x3030'3030'3030'3030ULL;
 inline constexpr int word_digits = 8;
 inline constexpr std::uint32_t word_digit_scale = 100'000'000;
 
+// The 8 bytes at `in` as a word, the first in its lowest byte.
+inline std::uint64_t load_bytes(const unsigned char* in) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, in, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < sizeof word; ++i) word |= std::uint64_t{in[i]} << (8 * i);
+  }
+  return word;
+}
+
 // Stores the 8 bytes of `word`, its lowest byte first.
 inline void store_bytes(char* out, std::uint64_t word) {
   if constexpr (std::endian::native == std::endian::little) {

@@ -11,4 +11,11 @@ namespace listio::detail {
 void make_file_connection(connection& conn, native_handle handle, const file_identity& identity, bool created,
                           bool read_only);
 
+// Whether a statement finds the file connection as preparing it would
+// leave it: in the state of the statement (reading or writing), before the
+// end of the file.
+inline bool file_ready_for(const connection& conn, bool for_read) {
+  return conn.is_file && !conn.end_of_file && conn.writing != for_read;
+}
+
 }  // namespace listio::detail

@@ -363,6 +363,12 @@ int read_real(float* item) {
 }
 
 int end_read() {
+  // The usual end: the items have set the statement up and the record's end
+  // is consumed or held close by.
+  const detail::statement_state& s = detail::the_statement;
+  if (s.status == 0 && s.conn &&
+      (detail::the_scanner.ended_by_record_end || detail::advance_within_reach(*s.conn)))
+    return detail::finish_statement();
   detail::read_call([] {
     detail::connection& conn = detail::start_items();
     if (!detail::the_scanner.ended_by_record_end) detail::record_advance(conn);

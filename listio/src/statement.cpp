@@ -95,12 +95,4 @@ connection& look_up_and_prepare() {
   return conn;
 }
 
-int finish_statement() {
-  statement_state& s = the_statement;
-  int status = s.status;
-  s.catch_flags = 0;
-  s.conn = nullptr;
-  return status;
-}
-
 }  // namespace listio::detail

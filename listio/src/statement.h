@@ -9,6 +9,7 @@
 
 #include "condition.h"
 #include "connection.h"
+#include "file_connection.h"
 #include "run.h"
 #include "units.h"
 
@@ -88,14 +89,27 @@ int operation_call(statement_kind kind, Call&& call) {
   return statement_call(call);
 }
 
-// Looks the unit up and prepares it for the statement (done once per statement).
+// Looks the unit up and prepares it for the statement (done once per
+// statement). The file of the last statement's unit, found as preparing it
+// would leave it, is taken as it is.
 connection& look_up_and_prepare();
 inline connection& set_up_statement() {
   statement_state& s = the_statement;
-  return s.conn ? *s.conn : look_up_and_prepare();
+  if (s.conn) return *s.conn;
+  connection* recent = the_recent_unit.conn;
+  if (recent && the_recent_unit.unit == s.unit && file_ready_for(*recent, s.kind == statement_kind::read)) {
+    s.conn = recent;
+    return *recent;
+  }
+  return look_up_and_prepare();
 }
 
 // Ends the statement: nothing is caught afterwards.
-int finish_statement();
+inline int finish_statement() {
+  statement_state& s = the_statement;
+  s.catch_flags = 0;
+  s.conn = nullptr;
+  return s.status;
+}
 
 }  // namespace listio::detail
