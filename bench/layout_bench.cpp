@@ -156,9 +156,10 @@ void BM_labelled_records_to_console(benchmark::State& state) {
 
 // --- the layout alone: items into records, no unit
 
-void discard_record(void*, const char* bytes, std::size_t length) {
+detail::record_room discard_record(void*, const char* bytes, std::size_t length) {
   benchmark::DoNotOptimize(bytes);
   benchmark::DoNotOptimize(length);
+  return {};
 }
 
 template <class Place>

@@ -17,10 +17,11 @@ namespace {
 using namespace listio::detail;
 using namespace std::string_view_literals;
 
-void collect(void* destination, const char* bytes, std::size_t length) {
+listio::detail::record_room collect(void* destination, const char* bytes, std::size_t length) {
   auto& text = *static_cast<std::string*>(destination);
   text.append(bytes, length);
   text += '\n';
+  return {};
 }
 
 using item = std::variant<std::int32_t, float, std::string_view>;

@@ -47,8 +47,9 @@ std::string letters(int n, int from = 0) {
   return text;
 }
 
-void collect(void* destination, const char* bytes, std::size_t length) {
+listio::detail::record_room collect(void* destination, const char* bytes, std::size_t length) {
   static_cast<records*>(destination)->emplace_back(bytes, length);
+  return {};
 }
 
 records lay_out(const std::vector<item>& list) {

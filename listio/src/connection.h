@@ -11,6 +11,7 @@
 #include "compiler.h"
 #include "digit_text.h"
 #include "platform.h"
+#include "record_output.h"
 
 namespace listio::detail {
 
@@ -34,8 +35,12 @@ struct connection_operations {
   std::size_t (*refill)(connection& conn);
   // The set-up of a read or write statement on the connection.
   void (*prepare)(connection& conn, bool for_read);
-  // Hands over one finished output record.
-  void (*put_record)(connection& conn, const char* bytes, std::size_t length);
+  // Hands over one finished output record; returns the room lent for the
+  // next one, as place_record does.
+  record_room (*put_record)(connection& conn, const char* bytes, std::size_t length);
+  // The storage the connection lends for laying out its next output record
+  // in place (see record_output), or none.
+  record_room (*place_record)(connection& conn);
   void (*rewind)(connection& conn);
   // Writes out what is buffered and releases the handle.
   void (*close)(connection& conn);

@@ -7,14 +7,19 @@
 #include "characters.h"
 #include "condition.h"
 #include "os_errors.h"
+#include "record_output.h"
 
 namespace listio::detail {
 namespace {
 
 // Redirected output is handed over in blocks of this size.
 constexpr std::size_t block_size = std::size_t{64} * 1024;
-// The line control of a record is stored as one word past the block's fill.
-constexpr std::size_t block_slack = 8;
+// A record is laid out in place past the block's fill, one byte in, so
+// that the usual line control (CR LF) replaces its first character where it
+// stands; the slack past the block holds the longest list record with the
+// layout's room and the longest line control.
+constexpr std::size_t longest_line_control = 6;
+constexpr std::size_t block_slack = 1 + record_output::minimum_capacity + longest_line_control;
 // A terminal line holds at most this many characters before its CR LF.
 constexpr std::size_t terminal_line_limit = 130;
 
@@ -23,7 +28,10 @@ class console_output {
  public:
   void start(bool terminal);
   // Shows a record: its first character is consumed as line control.
-  void show_record(const char* bytes, std::size_t length);
+  // Returns the room for the next record, as place_record does.
+  record_room show_record(const char* bytes, std::size_t length);
+  // The room for a record laid out in place (see show_record).
+  record_room place_record();
   void end_line();
   void write_raw(const char* bytes, std::size_t length);
   void flush();
@@ -31,6 +39,9 @@ class console_output {
 
  private:
   void append(const char* bytes, std::size_t length);
+  record_room show_other_record(const char* bytes, std::size_t length);
+  void show_record_in_place(char* record, std::size_t length);
+  void hand_over_full_block();
   bool terminal_ = false;
   bool line_open_ = false;
   bool failed_ = false;
@@ -42,7 +53,7 @@ console_output output;
 
 // What the first character of a record puts before the rest of it.
 struct line_control {
-  char bytes[block_slack];
+  char bytes[8];
   std::size_t length;
 };
 
@@ -96,17 +107,19 @@ void prepare_console(connection& conn, bool for_read) {
   conn.writing = false;
 }
 
-void put_console_record(connection& conn, const char* bytes, std::size_t length) {
+record_room put_console_record(connection& conn, const char* bytes, std::size_t length) {
   conn.writing = true;
-  output.show_record(bytes, length);
+  return output.show_record(bytes, length);
 }
+
+record_room place_console_record(connection&) { return output.place_record(); }
 
 void rewind_console(connection&) { raise(error_code::console_rewind); }
 
 void close_console(connection&) {}
 
-constexpr connection_operations console_operations{refill_console, prepare_console, put_console_record,
-                                                   rewind_console, close_console};
+constexpr connection_operations console_operations{refill_console,       prepare_console, put_console_record,
+                                                   place_console_record, rewind_console,  close_console};
 
 void set_up_console(connection& conn, bool reads_terminal, bool shares) {
   conn.operations = &console_operations;
@@ -137,7 +150,58 @@ void console_output::append(const char* bytes, std::size_t length) {
   }
 }
 
-void console_output::show_record(const char* bytes, std::size_t length) {
+record_room console_output::place_record() {
+  return {block_.get() + used_ + 1, block_size + block_slack - longest_line_control - used_};
+}
+
+// A record laid out in place: its line control is put before the rest of
+// it, which moves only when the control is not two bytes long; a block
+// filled is handed over whole, and what goes past it starts the next.
+void console_output::show_record_in_place(char* record, std::size_t length) {
+  const line_control& control = line_control_of(length > 0 ? record[0] : ' ', line_open_);
+  line_open_ = true;
+  const std::size_t body_length = length > 1 ? length - 1 : 0;
+  char* at = block_.get() + used_;
+  if (control.length == 2) {
+    std::memcpy(at, control.bytes, 2);
+  } else {
+    std::memmove(at + control.length, record + 1, body_length);
+    std::memcpy(at, control.bytes, control.length);
+  }
+  used_ += control.length + body_length;
+  if (used_ >= block_size) hand_over_full_block();
+  if (terminal_) flush();
+}
+
+void console_output::hand_over_full_block() {
+  os_error error = write_fully(standard_output, block_.get(), block_size);
+  used_ -= block_size;
+  std::memmove(block_.get(), block_.get() + block_size, used_);
+  if (error == os_error::none || failed_) return;
+  used_ = 0;  // as flush does: what follows the failure is lost
+  failed_ = true;
+  raise(write_error(error));
+}
+
+// The usual record: laid out in place after another, with CR LF for its
+// line control, and leaving the block unfilled.
+record_room console_output::show_record(const char* bytes, std::size_t length) {
+  char* const lent = block_.get() + used_ + 1;
+  const bool plain_control = length > 0 && bytes[0] != '0' && bytes[0] != '1' && bytes[0] != '+';
+  if (bytes != lent || !line_open_ || !plain_control || terminal_ || used_ + 1 + length >= block_size)
+    return show_other_record(bytes, length);
+  lent[-1] = '\r';
+  lent[0] = '\n';
+  used_ += 1 + length;
+  return place_record();
+}
+
+LISTIO_NOINLINE record_room console_output::show_other_record(const char* bytes, std::size_t length) {
+  char* const lent = block_.get() + used_ + 1;
+  if (bytes == lent) {
+    show_record_in_place(lent, length);
+    return place_record();
+  }
   const line_control& control = line_control_of(length > 0 ? bytes[0] : ' ', line_open_);
   line_open_ = true;
   const char* body = length > 1 ? bytes + 1 : bytes;
@@ -153,6 +217,7 @@ void console_output::show_record(const char* bytes, std::size_t length) {
     append(body, body_length);
   }
   if (terminal_) flush();
+  return place_record();
 }
 
 void console_output::end_line() {

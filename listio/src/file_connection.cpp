@@ -77,10 +77,13 @@ void put_bytes(connection& conn, const char* bytes, std::size_t count) {
   }
 }
 
-void put_file_record(connection& conn, const char* bytes, std::size_t length) {
+record_room put_file_record(connection& conn, const char* bytes, std::size_t length) {
   put_bytes(conn, bytes, length);
   put_bytes(conn, "\r\n", 2);
+  return {};
 }
+
+record_room place_file_record(connection&) { return {}; }
 
 void rewind_file(connection& conn) {
   conn.end_of_file = false;
@@ -105,8 +108,8 @@ void close_file(connection& conn) {
   if (platform().close(handle) != os_error::none) raise(error_code::close_failed);
 }
 
-constexpr connection_operations file_operations{refill_file, prepare_file, put_file_record, rewind_file,
-                                                close_file};
+constexpr connection_operations file_operations{refill_file,       prepare_file, put_file_record,
+                                                place_file_record, rewind_file,  close_file};
 
 }  // namespace
 

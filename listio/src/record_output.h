@@ -13,20 +13,33 @@
 
 namespace listio::detail {
 
+// Storage a destination lends for its next record, so that the record is
+// laid out where it is shown, with no copy.
+struct record_room {
+  char* at = nullptr;
+  std::size_t size = 0;
+};
+
 class record_output {
  public:
-  using hand_function = void (*)(void* destination, const char* bytes, std::size_t length);
+  // Hands a finished record over; returns the room the destination lends
+  // for the next one (none, when it lends none).
+  using hand_function = record_room (*)(void* destination, const char* bytes, std::size_t length);
 
   // The storage never holds less.
   static constexpr std::size_t minimum_capacity = 256;
 
   record_output() { grow(minimum_capacity); }
 
-  // Where the records of the statement go.
-  void direct_to(hand_function hand, void* destination) {
+  // Where the records of the statement go, and the room lent for the first.
+  // A record is laid out in the room its destination lends when that holds
+  // at least minimum_capacity bytes; one outgrowing it moves to the record's
+  // own storage.
+  void direct_to(hand_function hand, void* destination, record_room first = {}) {
     hand_ = hand;
     destination_ = destination;
     size_ = 0;
+    take_room(first);
   }
 
   void put(const char* bytes, std::size_t length) {
@@ -64,13 +77,21 @@ class record_output {
   std::string_view placed() const { return {data_, size_}; }
 
   void end_record() {
-    hand_(destination_, data_, size_);
+    const record_room next = hand_(destination_, data_, size_);
     size_ = 0;
+    take_room(next);
   }
 
  private:
+  void take_room(const record_room& lent) {
+    const bool usable = lent.size >= minimum_capacity;
+    data_ = usable ? lent.at : storage_.data();
+    capacity_ = usable ? lent.size : storage_.size();
+  }
   void grow(std::size_t needed) {
-    storage_.resize(needed);
+    const bool lent = data_ != storage_.data();
+    if (storage_.size() < needed) storage_.resize(needed);
+    if (lent && size_ > 0) std::memcpy(storage_.data(), data_, size_);
     data_ = storage_.data();
     capacity_ = storage_.size();
   }

@@ -90,12 +90,18 @@ int operation_call(statement_kind kind, Call&& call) {
 }
 
 // Looks the unit up and prepares it for the statement (done once per
-// statement). The file of the last statement's unit, found as preparing it
-// would leave it, is taken as it is.
+// statement). Two connections are taken as they are: the console of the
+// output designator, which a write statement finds ready, and the file of
+// the last statement's unit when it is as preparing it would leave it.
 connection& look_up_and_prepare();
 inline connection& set_up_statement() {
   statement_state& s = the_statement;
   if (s.conn) return *s.conn;
+  if (s.unit == default_output_unit && s.kind == statement_kind::write) {
+    connection& console = console_write_connection();
+    s.conn = &console;
+    return console;
+  }
   connection* recent = the_recent_unit.conn;
   if (recent && the_recent_unit.unit == s.unit && file_ready_for(*recent, s.kind == statement_kind::read)) {
     s.conn = recent;

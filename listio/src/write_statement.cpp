@@ -26,16 +26,16 @@ writer_state the_writer;
 
 writer_state& writer() { return the_writer; }
 
-void hand_record(void* destination, const char* bytes, std::size_t length) {
+record_room hand_record(void* destination, const char* bytes, std::size_t length) {
   connection& conn = *static_cast<connection*>(destination);
-  conn.operations->put_record(conn, bytes, length);
+  return conn.operations->put_record(conn, bytes, length);
 }
 
 record_output& start_items() {
   writer_state& w = writer();
   if (!w.started) {
     connection& conn = set_up_statement();
-    w.record.direct_to(hand_record, &conn);
+    w.record.direct_to(hand_record, &conn, conn.operations->place_record(conn));
     w.started = true;
   }
   return w.record;
