@@ -232,7 +232,7 @@ TEST(Temporary, HoldsAtLeastFourBytesAndFourPerElement) {
     std::size_t bytes;
   };
   const temporary_case cases[] = {
-      {1, {0, 0}, 4}, {1, {1, 0}, 4}, {1, {5, 0}, 20}, {2, {3, 2}, 24}, {2, {0, 7}, 4},
+      {1, {0, 0}, 4}, {1, {1, 0}, 4}, {1, {5, 0}, 20}, {1, {100, 0}, 400}, {2, {3, 2}, 24}, {2, {0, 7}, 4},
   };
   for (const temporary_case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rank " << c.rank << ", " << c.extents[0] << " by " << c.extents[1]);
@@ -240,7 +240,16 @@ TEST(Temporary, HoldsAtLeastFourBytesAndFourPerElement) {
     listio::create_temporary(t, c.rank, c.extents);
     ASSERT_NE(t.base, nullptr);
     EXPECT_EQ(t.rank, c.rank);
-    EXPECT_EQ(t.dimension[0].extent, c.extents[0]);
+    EXPECT_EQ(t.offset, 0);
+    // Lower bounds 1, the elements column by column without gaps.
+    std::int32_t stride = 1;
+    for (std::int32_t d = 0; d < c.rank; ++d) {
+      SCOPED_TRACE(d + 1);
+      EXPECT_EQ(t.dimension[d].extent, c.extents[d]);
+      EXPECT_EQ(t.dimension[d].stride, stride);
+      EXPECT_EQ(t.dimension[d].lower_bound, 1);
+      stride *= c.extents[d];
+    }
     EXPECT_GE(malloc_usable_size(t.base), c.bytes);
     // Every byte is writable (an address sanitizer build checks the bounds).
     std::memset(t.base, 0x5A, c.bytes);

@@ -21,6 +21,7 @@
 
 #include "harness/expect.h"
 #include "harness/harness.h"
+#include "listio/statements.h"
 #include "support/files.h"
 
 namespace {
@@ -346,6 +347,25 @@ TEST(Hostile, ReadOnlyFileSystem) {
   if (!harness::private_mounts_available()) GTEST_SKIP() << "no mount namespace of the child's own here";
   for (const row& c : rows())
     if (c.needs_private_mounts) check(c);
+}
+
+// A FIFO data file is read only: a write statement on it is refused as on a
+// read-only file, and nothing is written into the FIFO.
+TEST(Hostile, WriteToAFifoIsRefused) {
+  fifo_writer writer;
+  options o;
+  o.prepare = [&writer](const std::string& dir) { writer.start(dir + "/niz.dat", "1 2\n"); };
+  o.timeout_ms = 10000;
+  result r = harness::run_body(o, [] {
+    listio::open(10, "niz.dat");
+    listio::write(10, 5);
+    listio::write(listio::default_output_unit, "not reached");
+    return 0;
+  });
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6421, "WRITE", "niz.dat")) << show(r.err);
+  EXPECT_EQ(r.out, "") << show(r.out);
 }
 
 TEST(Hostile, LimitedAddressSpace) {

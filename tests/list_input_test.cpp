@@ -197,6 +197,8 @@ TEST(ListInput, QuotedAndParenthesizedValuesAreRefused) {
       {"apostrophe", "'a' 5\n", {"i"}, "6504:99;"},
       {"quotation mark", "\"7\"\n", {"i"}, "6504:99;"},
       {"parentheses", "(1,2)\n", {"r"}, "6504:99;"},
+      // The rest of a record ended by a lone CR is skipped, quotes included.
+      {"a lone CR inside quotes ends the record", "'a\rX'Y\nZ' 5\n", {"i", "i"}, "6504:99;0:5;"},
       {"a quote inside a plain value is a character of it", "1'2\n", {"i"}, "6101:99;"},
   });
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -205,6 +206,26 @@ TEST(ListLayout, RecordBudgetHoldsAfterTextsOfEveryLength) {
     std::string expected = letters(k) + "5-1234567.000000" + letters(k) + "9.81000012-2147483648" +
                            letters(k % 13) + "2.2500007";
     EXPECT_EQ(joined, expected);
+  }
+}
+
+// A text is read within its length: from storage of exactly that size (an
+// address sanitizer build checks every byte taken), each length that fits
+// one record gives its own characters.
+TEST(ListLayout, TextIsReadWithinItsLength) {
+  for (int n = 1; n <= 78; ++n) {
+    SCOPED_TRACE("text length " + std::to_string(n));
+    const std::string text = letters(n);
+    auto storage = std::make_unique<char[]>(text.size());
+    std::memcpy(storage.get(), text.data(), text.size());
+    records out;
+    record_output output;
+    output.direct_to(collect, &out);
+    list_layout layout;
+    layout.start();
+    layout.text(output, std::string_view(storage.get(), text.size()));
+    layout.finish(output);
+    EXPECT_EQ(out, records{" " + text}) << describe(out);
   }
 }
 

@@ -1,7 +1,9 @@
 // Units and files: connecting units, reading records, the cut at the first
 // write, the end-of-file mark, the blank-name prompt and the console unit,
 // observed from a child run as the bytes of its streams and files.
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,6 +325,42 @@ TEST(Open, SameFileUnderAnotherNameIsRefused) {
     EXPECT_EQ(r.err, unit_report(6413, "OPEN", other)) << show(r.err);
     EXPECT_EQ(r.out, "");
   }
+}
+
+// The same index on two file systems names two files: two fresh tmpfs
+// mounts give their first files the same index.
+TEST(Open, SameIndexOnTwoFileSystemsIsTwoFiles) {
+  if (!harness::private_mounts_available()) GTEST_SKIP() << "no mount namespace of its own here";
+  result r = run_body({}, [] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      report("set-up", "no mount namespace");
+      return 0;
+    }
+    for (const char* dir : {"a", "b"}) {
+      if (::mkdir(dir, 0755) != 0 || ::mount("tmpfs", dir, "tmpfs", 0, "size=64k") != 0) {
+        report("set-up", "no tmpfs");
+        return 0;
+      }
+    }
+    listio::open(10, "a/x.dat");
+    listio::open(20, "b/x.dat");
+    struct stat a {}, b {};
+    report("same index", ::stat("a/x.dat", &a) == 0 && ::stat("b/x.dat", &b) == 0 && a.st_ino == b.st_ino &&
+                             a.st_dev != b.st_dev);
+    listio::write(10, 1);
+    listio::write(20, 2);
+    for (std::int32_t unit : {10, 20}) {
+      listio::rewind_unit(unit);
+      std::int32_t value = 0;
+      listio::read(unit, 0, value);
+      report("value", value);
+    }
+    return 0;
+  });
+  EXPECT_FALSE(r.value("set-up").present) << r.value("set-up");
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("same index"), 1);
+  EXPECT_EQ(r.values("value"), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST(Open, NameInAMissingDirectoryIsReported) {
@@ -715,8 +753,9 @@ TEST(Console, TerminalLineHoldsAtMost130Characters) {
 // takes the next line, not what the console buffer held.
 TEST(Console, RefusedTerminalLineIsNotReadAgain) {
   // 131 characters and LF are one read of the 132-byte buffer; 200 and CR LF
-  // fill it and leave the rest of the line to a later read.
-  for (const std::string& line : {std::string(131, ' ') + "\n", std::string(200, ' ') + "\r\n"}) {
+  // fill it and leave the rest of the line, a value at its end, to further
+  // reads of the refused line.
+  for (const std::string& line : {std::string(131, ' ') + "\n", std::string(199, ' ') + "8\r\n"}) {
     SCOPED_TRACE(show(line));
     options o;
     o.input = stream::terminal;
@@ -733,6 +772,98 @@ TEST(Console, RefusedTerminalLineIsNotReadAgain) {
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
     EXPECT_EQ(r.values("status"), (std::vector<std::string>{"6407", "0"}));
     EXPECT_EQ(r.values("value"), (std::vector<std::string>{"99", "7"}));
+  }
+}
+
+// A line refused in the middle of a statement goes whole too, the rest
+// that the buffer could not hold included: a statement without items then
+// skips the line after it, and the next reads the line after that.
+TEST(Console, TerminalLineRefusedAfterAValueIsDroppedWhole) {
+  options o;
+  o.input = stream::terminal;
+  o.input_bytes = cat({"3\r\n", "5", std::string(199, ' '), "8\r\n", "7\r\n", "6\r\n"});
+  o.timeout_ms = 5000;
+  result r = run_body(o, [] {
+    std::int32_t a = 99, b = 99, c = 99;
+    report("status", listio::read(default_input_unit, -1, a, b));
+    report("status", listio::read(default_input_unit, -1));
+    report("status", listio::read(default_input_unit, -1, c));
+    report("values", cat({number(a), " ", number(b), " ", number(c)}));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.values("status"), (std::vector<std::string>{"6407", "0", "0"}));
+  EXPECT_EQ(r.value("values"), "3 99 6");
+}
+
+// An empty terminal line, with or without its CR, is an empty record: a
+// read goes on to the next line for its value.
+TEST(Console, EmptyTerminalLinesAreEmptyRecords) {
+  options o;
+  o.input = stream::terminal;
+  o.input_bytes = "\n5\r\n\r\n\n7\n";
+  o.timeout_ms = 5000;
+  result r = run_body(o, [] {
+    for (int i = 0; i < 2; ++i) {
+      std::int32_t value = 99;
+      report("seen", listio::read(default_input_unit, -1, value));
+      report("seen", value);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.values("seen"), (std::vector<std::string>{"0", "5", "0", "7"}));
+}
+
+// A closed standard input stays closed for the console: the first file the
+// run opens does not take its place and answer console reads.
+TEST(Console, ClosedStandardInputStaysClosedWhenAFileIsOpened) {
+  options o;
+  o.input = stream::closed;
+  o.files["ulaz.dat"] = "5\n";
+  result r = run_body(o, [] {
+    listio::open(10, "ulaz.dat");
+    std::int32_t console = 99, file = 99;
+    report("console", listio::read(default_input_unit, -1, console));
+    report("file", listio::read(10, -1, file));
+    report("values", cat({number(console), " ", number(file)}));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("console"), 6500);
+  EXPECT_EQ(r.value("file"), 0);
+  EXPECT_EQ(r.value("values"), "99 5");
+  EXPECT_EQ(r.files["ulaz.dat"], "5\n");
+}
+
+// A read ends the open console line only on a connection that wrote it: a
+// unit connected to the console that has written nothing leaves the line
+// open, and the next record's line control applies to it.
+TEST(Console, AReadEndsTheOpenLineOnlyAfterItsOwnUnitWrote) {
+  struct row {
+    const char* what;
+    bool unit_writes;
+    const char* out;
+  };
+  const row rows[] = {
+      {"unit 7 has written nothing", false, "prvi\rdrugi\r\n"},
+      {"unit 7 wrote the open line", true, "prvi\r\nsedam\r\n\rdrugi\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    options o;
+    o.input_bytes = "5\n";
+    result r = run_body(o, [&c] {
+      say("prvi");
+      listio::open(7, "CON");
+      if (c.unit_writes) listio::write(7, "sedam");
+      std::int32_t n = 0;
+      listio::read(7, 0, n);
+      listio::write_formatted(default_output_unit, "('+drugi')");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.out, c.out) << show(r.out);
   }
 }
 

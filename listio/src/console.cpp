@@ -71,6 +71,16 @@ const line_control& line_control_of(char control, bool line_open) {
   }
 }
 
+// Reads and drops the rest of a terminal line that the buffer could not
+// hold, so that no later read takes it for a line of its own.
+void drop_rest_of_line(connection& conn) {
+  for (;;) {
+    std::size_t n = 0;
+    if (read_retrying(conn.handle, conn.buffer.get(), conn.capacity, &n) != os_error::none || n == 0) return;
+    if (conn.buffer[n - 1] == '\n') return;
+  }
+}
+
 // A terminal delivers one line per read, ended by LF. Returns the count of
 // bytes to use: 0 for a line ending in Ctrl-Z, the end of console input.
 std::size_t check_terminal_line(connection& conn, std::size_t n) {
@@ -81,6 +91,7 @@ std::size_t check_terminal_line(connection& conn, std::size_t n) {
     if (characters > terminal_line_limit) raise(error_code::console_line_too_long);
     if (characters > 0 && line[characters - 1] == static_cast<unsigned char>(ctrl_z)) return 0;
   } else if (n == conn.capacity) {
+    drop_rest_of_line(conn);
     raise(error_code::console_line_too_long);
   }
   return n;
