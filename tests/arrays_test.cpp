@@ -207,6 +207,10 @@ const storage_failure storage_failures[] = {
     {"byte size overflows", {{1, int_max}, {1, int_max}}, 1024},
     // It fits, but lies beyond any address space.
     {"no such storage", {{1, int_max}}, int_max},
+    // The descriptor's 32-bit offset cannot hold minus the lower bounds
+    // times the strides.
+    {"offset beyond 32 bits", {{1, 2}, {-int_max - 1, -int_max - 1}}, 4},
+    {"negative element size", {{1, 2}}, -4},
 };
 
 TEST(AllocateArray, StorageNotAvailableEndsTheRunWith6772) {
@@ -254,6 +258,28 @@ TEST(Temporary, HoldsAtLeastFourBytesAndFourPerElement) {
     // Every byte is writable (an address sanitizer build checks the bounds).
     std::memset(t.base, 0x5A, c.bytes);
     listio::release_temporary(t);
+  }
+}
+
+// A rank other than 1 or 2, or no extents, is refused as a temporary the
+// library cannot make.
+TEST(Temporary, RankOutsideOneAndTwoEndsTheRunWith6763) {
+  struct row {
+    std::int32_t rank;
+    bool extents;
+  };
+  for (const row& c : {row{0, true}, row{3, true}, row{-1, true}, row{1, false}}) {
+    SCOPED_TRACE(testing::Message() << "rank " << c.rank << (c.extents ? "" : ", no extents"));
+    result r = run_body({}, [&c] {
+      array_descriptor t{};
+      const std::int32_t extents[3] = {2, 2, 2};
+      listio::create_temporary(t, c.rank, c.extents ? extents : nullptr);
+      listio::write(listio::default_output_unit, "after");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, general_report(6763)) << show(r.err);
+    EXPECT_EQ(r.out, "") << show(r.out);
   }
 }
 

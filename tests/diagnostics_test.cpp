@@ -1,6 +1,7 @@
 // The hint after a report: only when asked for, and the report's own bytes
 // stay the same either way.
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -107,6 +108,45 @@ TEST(Diagnostics, SwitchedOnByTheProgram) {
             "\r\nrun-time error F6101: READ(ulaz.dat)\r\n- invalid character in an integer value\r\n"
             "- at record 1 of ulaz.dat: \"1.5\"\r\n")
       << show(r.err);
+}
+
+// A hint tells where in a file a read stood: a console read and a write
+// statement get the report alone.
+TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
+  struct row {
+    const char* what;
+    std::function<void()> body;
+    std::string err;
+  };
+  const row rows[] = {
+      {"console read",
+       [] {
+         std::int32_t n = 0;
+         listio::read(listio::default_input_unit, 0, n);
+       },
+       "\r\nrun-time error F6101: READ(CON)\r\n- invalid character in an integer value\r\n"},
+      {"write after the end of the file",
+       [] {
+         listio::open(10, "ulaz.dat");
+         std::int32_t n = 0;
+         listio::read(10, -1, n);
+         listio::write(10, n);
+       },
+       "\r\nrun-time error F6405: WRITE(ulaz.dat)\r\n- statement after the end of the file\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    options o;
+    o.input_bytes = "x\n";
+    o.files["ulaz.dat"] = "";
+    result r = harness::run_body(o, [&c] {
+      listio::set_diagnostics(true);
+      c.body();
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.err) << show(r.err);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,27 @@ TEST(OpenFaults, RefusedReadingAndWritingFallsBackToOneDirection) {
   EXPECT_EQ(r.files["ulaz.dat"], "5\n");
 }
 
+// A file that another process creates between the open of an existing file
+// and the creation is opened as it stands: it is not taken as created, and
+// its records are read.
+TEST(OpenFaults, FileCreatedMeanwhileIsOpenedAsItStands) {
+  options o;
+  o.files["ulaz.dat"] = "5\n";
+  result r = run_body(o, [] {
+    fail_opens({os_error::not_found, os_error::exists});
+    listio::open(10, "ulaz.dat");
+    std::int32_t value = 0;
+    report("status", listio::read(10, -1, value));
+    report("value", value);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.values("open"), (std::vector<std::string>{"rw", "rw", "rw"}));
+  EXPECT_EQ(r.value("status"), 0);
+  EXPECT_EQ(r.value("value"), 5);
+  EXPECT_EQ(r.files["ulaz.dat"], "5\n");
+}
+
 TEST(OpenFaults, IdentifyingTheFileFails) {
   result r = run_body({}, [] {
     platform().identify = identify_failing;
@@ -227,6 +249,28 @@ TEST(WriteFaults, DeviceFullForTwoFilesAtTheEnd) {
       << show(r.err);
   EXPECT_EQ(r.out, "kraj\r\n");
   EXPECT_EQ(r.files["b.dat"], " 30\r\n");
+}
+
+// An open statement that connects a unit anew writes out the file it held;
+// when that fails, the report names the closing of that file, and the
+// records of other units are still written out.
+TEST(WriteFaults, WriteOutOfTheReplacedFileFails) {
+  result r = run_body({}, [] {
+    platform().open = open_marking;
+    platform().write = write_failing_marked;
+    listio::open(20, "xa.dat");
+    listio::open(30, "b.dat");
+    listio::write(20, "prvi");
+    listio::write(30, "drugi");
+    listio::open(20, "c.dat");
+    say("not reached");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat")) << show(r.err);
+  EXPECT_EQ(r.out, "");
+  // c.dat is opened before the file it replaces is closed.
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"xa.dat", ""}, {"b.dat", " drugi\r\n"}, {"c.dat", ""}}));
 }
 
 TEST(ReadFaults, FailureAfterTheFirstBlock) {

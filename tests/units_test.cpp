@@ -363,6 +363,19 @@ TEST(Open, SameIndexOnTwoFileSystemsIsTwoFiles) {
   EXPECT_EQ(r.values("value"), (std::vector<std::string>{"1", "2"}));
 }
 
+// A name given with its length may hold a NUL byte, which no file name
+// holds: it is refused, and no file is made of the part before it.
+TEST(Open, NameWithANulByteIsRefused) {
+  result r = run_body({}, [] {
+    listio::open_unit(10, "a.dat\0b", 7);
+    say("not reached");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6412, "OPEN", std::string("a.dat\0b", 7))) << show(r.err);
+  EXPECT_TRUE(r.files.empty());
+}
+
 TEST(Open, NameInAMissingDirectoryIsReported) {
   result r = run_body({}, [] {
     listio::open(10, "nema/ulaz.dat");
@@ -502,6 +515,34 @@ TEST(Open, TypedNameIsTheFirst260BytesOfTheLine) {
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
   EXPECT_EQ(r.value("open"), 0);
   EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dddd/keep", ""}, {name, " 1\r\n"}}));
+}
+
+// A name keeps at most 259 characters: a longer one is cut there.
+TEST(Open, NameKeepsAtMost259Characters) {
+  const std::string kept = "dddd/" + std::string(254, 'n');  // 259 characters
+  for (const std::string& given : {kept, kept + "n", kept + "nnnnn"}) {
+    SCOPED_TRACE(given.size());
+    options o;
+    o.files["dddd/keep"] = "";
+    result r = run_body(o, [&given] {
+      listio::open(10, given);
+      listio::write(10, "1");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dddd/keep", ""}, {kept, " 1\r\n"}}));
+  }
+  // Typed after a blank, the whole name still lies in the 260 bytes kept.
+  options o;
+  o.files["dddd/keep"] = "";
+  o.input_bytes = " " + kept + "\n";
+  result r = run_body(o, [] {
+    listio::open(10, "");
+    listio::write(10, "1");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dddd/keep", ""}, {kept, " 1\r\n"}}));
 }
 
 TEST(Open, UnitOutsideTheRangeIsReturnedWithoutReport) {
