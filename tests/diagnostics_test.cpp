@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/statements.h"
+#include "platform.h"
 
 namespace {
 
@@ -108,6 +110,37 @@ TEST(Diagnostics, SwitchedOnByTheProgram) {
             "\r\nrun-time error F6101: READ(ulaz.dat)\r\n- invalid character in an integer value\r\n"
             "- at record 1 of ulaz.dat: \"1.5\"\r\n")
       << show(r.err);
+}
+
+// Writes to files fail; the standard streams work.
+listio::detail::os_error file_writes_failing(listio::detail::native_handle handle, const void* bytes,
+                                             std::size_t count, std::size_t* done) {
+  if (handle <= 2) return listio::detail::system_platform().write(handle, bytes, count, done);
+  return listio::detail::os_error::other;
+}
+
+// The value a hint shows is the failing statement's own: a read that fails
+// before it takes a value shows none, not the value an earlier one failed on.
+TEST(Diagnostics, AReadFailingBeforeItsFirstValueShowsNone) {
+  options o;
+  o.files["x.dat"] = "abc\n";
+  result r = harness::run_body(o, [] {
+    listio::set_diagnostics(true);
+    listio::open(10, "x.dat");
+    std::int32_t n = 0;
+    harness::report("status", listio::read(10, -1, n));
+    listio::write(10, 5);
+    listio::detail::platform().write = file_writes_failing;  // the write-out before the next read fails
+    listio::read(10, 0, n);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.value("status"), 6101);
+  // The report names the failed write-out; the hint after it is the point.
+  const std::string hint = "- at record 1 of x.dat\r\n";
+  EXPECT_EQ(harness::count_reports(r.err), 1) << show(r.err);
+  ASSERT_GE(r.err.size(), hint.size()) << show(r.err);
+  EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << show(r.err);
 }
 
 // A hint tells where in a file a read stood: a console read and a write

@@ -105,6 +105,23 @@ const std::vector<format_case> cases = {
     {"(2000000000(2000000000('')))", {5}, "", 6993},
 };
 
+// A format compiles to entries that stop at their one end or fault entry:
+// nothing after a fault is compiled.
+TEST(Format, CompilesToOneEndOrFaultEntryAtTheBack) {
+  for (const format_case& c : cases) {
+    SCOPED_TRACE(c.format);
+    compiled_format format;
+    compile_format(c.format, format);
+    ASSERT_FALSE(format.entries.empty());
+    std::size_t ends = 0;
+    for (const format_entry& entry : format.entries)
+      if (entry.kind == format_entry_kind::end || entry.kind == format_entry_kind::fault) ++ends;
+    EXPECT_EQ(ends, 1u);
+    const format_entry_kind last = format.entries.back().kind;
+    EXPECT_TRUE(last == format_entry_kind::end || last == format_entry_kind::fault);
+  }
+}
+
 TEST(Format, RunsAgainstItems) {
   for (const format_case& c : cases) {
     SCOPED_TRACE("format " + c.format);
