@@ -270,7 +270,8 @@ TEST(WriteFaults, WriteOutOfTheReplacedFileFails) {
   EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xa.dat")) << show(r.err);
   EXPECT_EQ(r.out, "");
   // c.dat is opened before the file it replaces is closed.
-  EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"xa.dat", ""}, {"b.dat", " drugi\r\n"}, {"c.dat", ""}}));
+  EXPECT_EQ(r.files,
+            (std::map<std::string, std::string>{{"xa.dat", ""}, {"b.dat", " drugi\r\n"}, {"c.dat", ""}}));
 }
 
 TEST(ReadFaults, FailureAfterTheFirstBlock) {

@@ -344,7 +344,8 @@ TEST(Open, SameIndexOnTwoFileSystemsIsTwoFiles) {
     }
     listio::open(10, "a/x.dat");
     listio::open(20, "b/x.dat");
-    struct stat a {}, b {};
+    struct stat a = {};
+    struct stat b = {};
     report("same index", ::stat("a/x.dat", &a) == 0 && ::stat("b/x.dat", &b) == 0 && a.st_ino == b.st_ino &&
                              a.st_dev != b.st_dev);
     listio::write(10, 1);
