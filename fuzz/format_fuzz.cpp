@@ -30,6 +30,7 @@ namespace {
 using listio::detail::compiled_format;
 using listio::detail::format_entry;
 using listio::detail::format_entry_kind;
+using listio::detail::record_room;
 
 // Formats whose run would place more characters or take more steps than
 // this are only compiled: a width such as I2000000000, or nested repeated
@@ -288,8 +289,9 @@ outcome expected_run(const compiled_format& f, const item_list& items) {
   return o;
 }
 
-void collect(void* destination, const char* bytes, std::size_t length) {
+record_room collect(void* destination, const char* bytes, std::size_t length) {
   static_cast<std::vector<std::string>*>(destination)->emplace_back(bytes, length);
+  return {};  // no room lent: the record is laid out in the output's own storage
 }
 
 compiled_format compiled;  // reused, as a statement reuses its storage
