@@ -819,23 +819,37 @@ TEST(Console, RefusedTerminalLineIsNotReadAgain) {
 
 // A line refused in the middle of a statement goes whole too, the rest
 // that the buffer could not hold included: a statement without items then
-// skips the line after it, and the next reads the line after that.
+// skips the line after it, and the next reads the line after that. So also
+// after a partial line that Ctrl-D handed over without its line end.
 TEST(Console, TerminalLineRefusedAfterAValueIsDroppedWhole) {
-  options o;
-  o.input = stream::terminal;
-  o.input_bytes = cat({"3\r\n", "5", std::string(199, ' '), "8\r\n", "7\r\n", "6\r\n"});
-  o.timeout_ms = 5000;
-  result r = run_body(o, [] {
-    std::int32_t a = 99, b = 99, c = 99;
-    report("status", listio::read(default_input_unit, -1, a, b));
-    report("status", listio::read(default_input_unit, -1));
-    report("status", listio::read(default_input_unit, -1, c));
-    report("values", cat({number(a), " ", number(b), " ", number(c)}));
-    return 0;
-  });
-  EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.values("status"), (std::vector<std::string>{"6407", "0", "0"}));
-  EXPECT_EQ(r.value("values"), "3 99 6");
+  struct row {
+    const char* what;
+    std::string before;  // typed before the refused line
+    std::string values;  // of a, b and c
+  };
+  const row rows[] = {
+      {"after a whole line", "3\r\n", "3 99 6"},
+      // The 3 and the refused line's first bytes would make one value.
+      {"after a partial line", "3\x04", "99 99 6"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    options o;
+    o.input = stream::terminal;
+    o.input_bytes = cat({c.before, "5", std::string(199, ' '), "8\r\n", "7\r\n", "6\r\n"});
+    o.timeout_ms = 5000;
+    result r = run_body(o, [] {
+      std::int32_t a = 99, b = 99, c = 99;
+      report("status", listio::read(default_input_unit, -1, a, b));
+      report("status", listio::read(default_input_unit, -1));
+      report("status", listio::read(default_input_unit, -1, c));
+      report("values", cat({number(a), " ", number(b), " ", number(c)}));
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.values("status"), (std::vector<std::string>{"6407", "0", "0"}));
+    EXPECT_EQ(r.value("values"), c.values);
+  }
 }
 
 // An empty terminal line, with or without its CR, is an empty record: a
