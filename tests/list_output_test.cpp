@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -175,6 +176,11 @@ const std::vector<layout_case> layout_cases = {
     // blank, so the console shows its sign.
     {"most negative integer moved after a text", {letters(70), int_min}, {" " + letters(70), " -2147483648"}},
     {"widest real", {-1234567.0f, -1234567.0f}, {" -1234567.000000 -1234567.000000"}},
+    // Reals that are no numbers are named in the field of a real.
+    {"reals that are no numbers",
+     {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+      std::numeric_limits<float>::quiet_NaN(), 1.5f},
+     {blanks(8) + "Infinity" + blanks(7) + "-Infinity" + blanks(13) + "NaN" + blanks(8) + "1.500000"}},
 };
 
 TEST(ListLayout, ItemListsGiveRecords) {
