@@ -72,6 +72,13 @@ result program(const char* path, std::map<std::string, std::string> files, std::
   return run_program(o, path);
 }
 
+// The misuse probe, misusing the library as `misuse` names.
+result probe(const std::string& misuse) {
+  options o;
+  o.args = {misuse};
+  return run_program(o, MISUSE_PROBE_PATH);
+}
+
 // One formatted statement with the integer 5 on "prost.dat".
 result format_run(const std::string& format, bool real_item = false) {
   return body([format, real_item] {
@@ -306,6 +313,15 @@ std::vector<provocation> provocations() {
            return 0;
          });
        }},
+
+      // The statement protocol misused.
+      {"a begin while a statement is in progress", 6450, false, general_report(6450),
+       [] { return probe("protocol:begin-in-progress"); }},
+      {"an item with no statement begun", 6451, false, general_report(6451),
+       [] { return probe("protocol:item-without-statement"); }},
+      {"a statement of a second thread", 6452, false, general_report(6452),
+       [] { return probe("protocol:second-thread"); }},
+      {"run inside run", 6453, false, general_report(6453), [] { return probe("protocol:run-inside-run"); }},
 
       // Formats.
       {"a real item under I", 6207, false, unit_report(6207, "WRITE", "prost.dat"),

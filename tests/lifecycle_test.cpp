@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
+#include "support/expected_messages.h"
+#include "listio/real_store.h"
 #include "listio/statements.h"
 
 namespace {
@@ -76,6 +79,88 @@ TEST(Lifecycle, FileOutputIsWrittenOutWhenTheRunEndsThroughAReport) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "\r\nrun-time error F6501: READ(niz.dat)\r\n- end of file\r\n") << show(r.err);
   EXPECT_EQ(r.files["prost.dat"], " prvi\r\n drugi\r\n treci\r\n") << show(r.files["prost.dat"]);
+}
+
+void write_file(const char* name, const char* text) {
+  std::FILE* file = std::fopen(name, "wb");
+  std::fputs(text, file);
+  std::fclose(file);
+}
+
+void write_at_exit() { write_file("atexit.txt", "atexit"); }
+
+struct writes_when_destroyed {
+  ~writes_when_destroyed() { write_file("static.txt", "static"); }
+};
+
+// The run ends through exit: the program's exit routines and static
+// destructors run after the units are closed, and C stdio is flushed after
+// the console output.
+TEST(Lifecycle, TheProgramsExitRoutinesAndStaticDestructorsRunAfterTheEnd) {
+  struct row {
+    const char* how;
+    bool report;
+    int exit_status;
+  };
+  const row rows[] = {{"normal end", false, 0}, {"after a report", true, 1}};
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.how);
+    result r = run_body({}, [&] {
+      std::atexit(write_at_exit);
+      static writes_when_destroyed destroyed_at_exit;
+      listio::open(20, "prost.dat");
+      listio::write(20, "zapis");
+      say("kraj");
+      std::fputs("stdio", stdout);
+      std::int32_t value = 0;
+      if (c.report) listio::read(30, 0, value);  // unit 30 holds nothing: end of file
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_EQ(support::count_reports(r.err), c.report ? 1 : 0) << show(r.err);
+    EXPECT_EQ(r.out, "kraj\r\nstdio") << show(r.out);
+    EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");
+    EXPECT_EQ(r.files["atexit.txt"], "atexit");
+    EXPECT_EQ(r.files["static.txt"], "static");
+  }
+}
+
+// With the traps off the program's own arithmetic goes on with infinities
+// and NaNs; a result stored through store_real is still checked.
+TEST(Traps, SwitchedOffBetweenStatementsLeaveTheProgramsArithmeticAlone) {
+  const bool traps = harness::hardware_traps_available();
+  result r = run_body({}, [] {
+    listio::set_floating_point_traps(false);
+    volatile float zero = 0.0f;
+    volatile float quotient = 1.0f / zero;
+    volatile float invalid = zero / zero;
+    say(quotient > 3e38f && invalid != invalid ? "silent" : "wrong");
+    listio::set_floating_point_traps(true);
+    volatile float again = 1.0f / zero;  // reported where the hardware traps
+    (void)again;
+    volatile double big = 3e38;
+    listio::store_real(big * big);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "silent\r\n") << show(r.out);
+  EXPECT_EQ(r.err, traps ? "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"
+                         : "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n")
+      << show(r.err);
+}
+
+TEST(Traps, SwitchedOffTheStoredResultIsStillChecked) {
+  result r = run_body({}, [] {
+    listio::set_floating_point_traps(false);
+    volatile double big = 3e38;
+    say("pre");
+    listio::store_real(big * big);
+    say("not reached");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "pre\r\n") << show(r.out);
+  EXPECT_EQ(r.err, "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n") << show(r.err);
 }
 
 // Reports without a unit name; console output written before stays, and its

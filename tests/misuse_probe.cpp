@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "listio/arrays.h"
 #include "listio/statements.h"
@@ -16,8 +17,41 @@ using listio::default_output_unit;
 void write_after_the_end() { listio::write(default_output_unit, "too late"); }
 void open_after_the_end() { listio::open(10, "late.dat"); }
 
+// Output that a misuse must not lose: a file record and a console record.
+void written_before() {
+  listio::open(20, "prost.dat");
+  listio::write(20, "zapis");
+  listio::write(default_output_unit, "shown");
+}
+
+// The misuses of the statement protocol.
+void protocol_misuse(std::string_view name) {
+  if (name == "begin-in-progress") {
+    listio::begin_write(default_output_unit);
+    listio::write_text("held", 4);
+    listio::begin_write(default_output_unit);
+  } else if (name == "open-in-progress") {
+    listio::begin_read(listio::default_input_unit, listio::catch_none);
+    listio::open(30, "nizA.dat");
+  } else if (name == "item-without-statement") {  // after the end calls of written_before
+    listio::write_integer(5);
+  } else if (name == "end-without-statement") {
+    listio::end_read();
+  } else if (name == "run-inside-run") {
+    listio::run(1, nullptr, [] { return listio::write(default_output_unit, "inner"); });
+  } else if (name == "second-thread") {
+    listio::begin_write(20);
+    listio::write_text("held", 4);
+    std::thread other([] { listio::write(default_output_unit, "from the other thread"); });
+    other.join();  // the other thread's report ends the process
+  }
+}
+
 int misuse(std::string_view name) {
-  if (name == "rank-3") {
+  if (name.starts_with("protocol:")) {
+    written_before();
+    protocol_misuse(name.substr(9));
+  } else if (name == "rank-3") {
     listio::array_descriptor array{};
     const listio::array_bounds bounds[3] = {{1, 2}, {1, 2}, {1, 2}};
     listio::allocate_array(array, 3, bounds, 4);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
+#include "support/expected_messages.h"
 #include "listio/statements.h"
 
 namespace {
@@ -55,6 +56,28 @@ TEST(Misuse, EachEndsInItsReport) {
   }
 }
 
+// Each misuse of the statement protocol ends the run with its one report;
+// the records written before stay written.
+TEST(Misuse, TheStatementProtocolMisusedEndsTheRunWithOneReport) {
+  struct row {
+    const char* misuse;
+    int number;
+  };
+  const row rows[] = {
+      {"begin-in-progress", 6450},     {"open-in-progress", 6450}, {"item-without-statement", 6451},
+      {"end-without-statement", 6451}, {"second-thread", 6452},    {"run-inside-run", 6453},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.misuse);
+    result r = run_probe(std::string("protocol:") + c.misuse);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, support::general_report(c.number)) << show(r.err);
+    EXPECT_EQ(r.out, "shown\r\n") << show(r.out);
+    EXPECT_EQ(r.files["prost.dat"], " zapis\r\n") << show(r.files["prost.dat"]);
+  }
+}
+
 TEST(Misuse, AnExceptionFromTheBodyEndsTheRunWithFilesWrittenOut) {
   struct row {
     const char* misuse;
@@ -91,14 +114,16 @@ TEST(Misuse, StdioOutputFromBeforeTheRunComesFirst) {
   EXPECT_EQ(r.out, "from stdio\nfrom the library\r\n") << show(r.out);
 }
 
-// The report names the statement that came too late.
+// The report names the statement that came too late. It comes from an exit
+// routine, where exit is under way: the statement does nothing, and the exit
+// status stays the one the program gave to exit.
 TEST(Misuse, AStatementAfterTheEndOfTheRunIsReported) {
   const std::pair<const char*, const char*> rows[] = {{"after-the-end", "WRITE"},
                                                       {"open-after-the-end", "OPEN"}};
   for (const auto& [misuse, kind] : rows) {
     SCOPED_TRACE(misuse);
     result r = run_probe(misuse);
-    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out, "in the run\r\n") << show(r.out);
     EXPECT_EQ(r.err, unit_report(6419, kind, "", "unit is not connected")) << show(r.err);
     EXPECT_EQ(r.files.count("late.dat"), 0u);

@@ -35,6 +35,10 @@
   E(6423, write_failed, "writing the file failed")                                    \
   E(6424, seek_failed, "positioning the file failed")                                 \
   E(6425, close_failed, "closing the file failed")                                    \
+  E(6450, statement_in_progress, "a statement began while another is in progress")    \
+  E(6451, no_statement_begun, "an item or the end of a statement that was not begun") \
+  E(6452, statement_of_another_thread, "a statement began while another thread's is in progress") \
+  E(6453, run_inside_run, "the run was started inside the run")                      \
   E(6500, read_failed, "reading input failed")                                        \
   E(6501, end_of_file, "end of file")                                                 \
   E(6502, repeat_count_zero, "repeat count is zero")                                  \

@@ -102,7 +102,7 @@ void prepare_process();
 void set_floating_point_precision();
 
 // Unmasks invalid operation, division by zero and overflow and installs
-// `trap` for them. False when the hardware cannot trap: results are then
+// `trap` for them; what was raised while they were masked is cleared first. False when the hardware cannot trap: results are then
 // checked in software only.
 bool enable_floating_point_traps(fp_trap_function trap);
 

@@ -172,6 +172,8 @@ bool enable_floating_point_traps(fp_trap_function trap) {
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   if (::sigaction(SIGFPE, &action, nullptr) < 0) return false;
+  // What was raised while masked must not trap later.
+  std::feclearexcept(trapped);
   // feenableexcept answers -1 where the hardware cannot trap (most ARM cores).
   if (::feenableexcept(trapped) < 0) return false;
   return (::fegetexcept() & trapped) == trapped;

@@ -3,6 +3,7 @@
 #include "run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "condition.h"
@@ -20,19 +21,36 @@ run_phase the_run_phase = run_phase::not_started;
 namespace {
 
 bool closing_failed = false;  // a closing failure was reported: the exit status is 1
+bool exit_begun = false;      // exit was called: the exit routines are running
+bool traps_wanted = true;     // the program's choice, kept until the run starts
+
+void report_fault(math_fault fault) {
+  report(number_of(fault), statement_kind::math, {}, math_message_text(number_of(fault)));
+}
 
 // Reached from the hardware trap, in place of the faulting operation; never
-// returns to it and lets no exception out.
+// returns to it and lets no exception out. A signal handler cannot leave
+// through exit, so once every unit is written out it ends the process itself.
 void on_floating_point_trap(fp_exception exception) {
   disable_floating_point_traps();
   math_fault fault = math_fault::invalid;
   if (exception == fp_exception::divide_by_zero) fault = math_fault::divide_by_zero;
   if (exception == fp_exception::overflow) fault = math_fault::overflow;
   try {
-    report_math_fault(fault);
+    report_fault(fault);
+    listio::end_run();
   } catch (...) {
-    exit_process(1);
   }
+  exit_process(1);
+}
+
+void apply_floating_point_traps() {
+  // Where the hardware cannot trap, the checked store of results alone
+  // raises the floating-point reports.
+  if (traps_wanted)
+    enable_floating_point_traps(on_floating_point_trap);
+  else
+    disable_floating_point_traps();
 }
 
 // A failure while the run ends: reported as closing `name`, and noted for
@@ -43,23 +61,27 @@ void report_closing_failure(error_code code, std::string_view name) {
   closing_failed = true;
 }
 
-// A program that calls exit itself still gets its units closed.
+// A program that calls exit itself still gets its units closed; its exit
+// status stands, since exit cannot be called again.
 void end_run_at_exit() {
+  exit_begun = true;
   listio::end_run();
-  if (closing_failed) exit_process(1);
 }
 
 }  // namespace
 
 void report_math_fault(math_fault fault) {
-  report(number_of(fault), statement_kind::math, {}, math_message_text(number_of(fault)));
+  report_fault(fault);
   end_process(1);
 }
 
 void end_process(int status) {
   listio::end_run();
-  exit_process(closing_failed ? 1 : status);
+  exit_begun = true;
+  std::exit(closing_failed ? 1 : status);
 }
+
+bool exit_under_way() { return exit_begun; }
 
 }  // namespace listio::detail
 
@@ -74,10 +96,13 @@ void start_run(int argc, char** argv) {
   detail::start_console();
   detail::start_units(argc, argv);
   detail::start_diagnostics();
-  // Where the hardware cannot trap, the checked store of results alone
-  // raises the floating-point reports.
-  detail::enable_floating_point_traps(detail::on_floating_point_trap);
+  detail::apply_floating_point_traps();
   detail::run_at_exit(detail::end_run_at_exit);
+}
+
+void set_floating_point_traps(bool on) {
+  detail::traps_wanted = on;
+  if (detail::the_run_phase == detail::run_phase::running) detail::apply_floating_point_traps();
 }
 
 void end_run() {

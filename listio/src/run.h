@@ -17,7 +17,14 @@ extern run_phase the_run_phase;
 // Reports a floating-point fault (the math kind, never caught) and ends the run.
 [[noreturn]] void report_math_fault(math_fault fault);
 
-// Ends the run: closes every unit and exits with `status` (1 when closing failed).
+// Ends the run: closes every unit and leaves through exit with `status` (1
+// when closing failed), so that the program's exit routines and static
+// destructors run after it.
 [[noreturn]] void end_process(int status);
+
+// Whether exit has begun (by the run's end or by the program): the exit
+// routines and static destructors are running, and exit cannot be called
+// again.
+bool exit_under_way();
 
 }  // namespace listio::detail

@@ -2,12 +2,15 @@
 #include <exception>
 #include <new>
 
+#include "platform.h"
 #include "report.h"
 #include "run.h"
 #include "statement.h"
 
 namespace listio {
 namespace {
+
+bool in_body = false;  // the body of run is running
 
 // What escapes the body of a program: reported as an error of no
 // statement, and the run ends.
@@ -19,7 +22,9 @@ namespace {
 }  // namespace
 
 void raise_error(int number, statement_kind kind, const char* message) {
-  detail::ensure_running(kind);
+  // After the end of the run, from an exit routine, exit is under way and
+  // cannot be called again: the process ends at once.
+  if (!detail::ensure_running(kind)) detail::exit_process(1);
   if (kind == statement_kind::math) detail::report_math_fault(static_cast<detail::math_fault>(number));
   detail::statement_state& s = detail::the_statement;
   if (message) {
@@ -32,7 +37,9 @@ void raise_error(int number, statement_kind kind, const char* message) {
 }
 
 int run(int argc, char** argv, const std::function<int()>& body) {
+  if (in_body) detail::report_and_end_run(detail::raised_condition{detail::error_code::run_inside_run, statement_kind::general});
   start_run(argc, argv);
+  in_body = true;
   int status = 0;
   try {
     status = body();

@@ -5,7 +5,9 @@
 
 namespace listio::detail {
 
-statement_state the_statement;
+statement_state the_statement{.status = no_statement_status};
+std::atomic<const void*> the_statement_owner{nullptr};
+thread_local const char this_thread_mark = 0;
 
 namespace {
 
@@ -43,26 +45,34 @@ int caught_status(error_code code) { return is_end_of_file(code) ? -1 : number_o
 
 }  // namespace
 
-void ensure_running(statement_kind kind) {
-  if (the_run_phase == run_phase::running) return;
-  if (the_run_phase == run_phase::not_started) return start_run(0, nullptr);
-  // The run has ended (a statement from an exit routine): nothing is
-  // connected any more.
-  std::int32_t number = number_of(error_code::unit_not_connected);
-  report(number, kind, {}, message_text(number));
-  exit_process(1);
+bool ensure_running(statement_kind kind) {
+  if (the_run_phase == run_phase::running) return true;
+  if (the_run_phase == run_phase::not_started) {
+    start_run(0, nullptr);
+    return true;
+  }
+  // The run has ended: nothing is connected any more.
+  report(after_the_run_status, kind, {}, message_text(after_the_run_status));
+  if (!exit_under_way()) end_process(1);
+  return false;
 }
 
 int begin_unusual_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
-  ensure_running(kind);
   statement_state& s = the_statement;
   s = statement_state{};
   s.kind = kind;
   s.unit = unit;
+  if (!ensure_running(kind)) {
+    release_statement();
+    return s.status = after_the_run_status;
+  }
   bool is_read = kind == statement_kind::read;
   std::int32_t designator = is_read ? default_input_unit : default_output_unit;
   if (unit != designator && !unit_in_range(unit)) {
-    if (is_read && catch_flags == catch_all) return s.status = number_of(error_code::unit_out_of_range);
+    if (is_read && catch_flags == catch_all) {
+      release_statement();
+      return s.status = number_of(error_code::unit_out_of_range);
+    }
     report_and_end_run(raised_condition{error_code::unit_out_of_range});
   }
   if (is_read) s.catch_flags = catch_flags;
@@ -81,6 +91,7 @@ int settle(const raised_condition& raised) {
   raised_condition condition = raised;
   condition.name_unit(the_statement.conn);
   if (!catches(condition)) report_and_end_run(condition);
+  release_statement();  // a program testing every call stops at the caught status
   return caught_status(condition.code);
 }
 
@@ -93,6 +104,22 @@ connection& look_up_and_prepare() {
   s.conn = &conn;
   conn.operations->prepare(conn, is_read);
   return conn;
+}
+
+void on_statement_in_progress(const void* previous) {
+  // A statement that the end of the run cut off is over.
+  if (the_run_phase != run_phase::running) return;
+  const bool same_thread = previous == &this_thread_mark;
+  report_and_end_run(raised_condition{
+      same_thread ? error_code::statement_in_progress : error_code::statement_of_another_thread,
+      statement_kind::general});
+}
+
+int sticky_status() {
+  const int status = the_statement.status;
+  if (status == no_statement_status)
+    report_and_end_run(raised_condition{error_code::no_statement_begun, statement_kind::general});
+  return status;
 }
 
 }  // namespace listio::detail

@@ -4,6 +4,8 @@
 // module owns the state of the statement in progress.
 #pragma once
 
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <new>
 
@@ -14,6 +16,9 @@
 #include "units.h"
 
 namespace listio::detail {
+
+// The status between statements: an item or end call then is misuse.
+inline constexpr int no_statement_status = INT_MIN;
 
 // The statement in progress.
 struct statement_state {
@@ -26,10 +31,38 @@ struct statement_state {
 
 extern statement_state the_statement;
 
+// The thread whose statement is in progress (the address of its mark), or
+// null: statements come from one thread at a time, and one at a time. Each
+// statement claims it with one exchange at its start; its end, or a
+// condition it catches, gives it back.
+extern std::atomic<const void*> the_statement_owner;
+extern thread_local const char this_thread_mark;
+
+// A statement begun while `previous` (a thread's mark) has one in
+// progress: reported, and the run ends.
+void on_statement_in_progress(const void* previous);
+
+inline void claim_statement() {
+  const void* previous = the_statement_owner.exchange(&this_thread_mark, std::memory_order_acquire);
+  if (previous != nullptr) [[unlikely]]
+    on_statement_in_progress(previous);
+}
+
+inline void release_statement() { the_statement_owner.store(nullptr, std::memory_order_release); }
+
+// What a call of a statement returns once its status is nonzero: that
+// status; between statements the call is misuse, reported, and the run ends.
+int sticky_status();
+
 // Starts the run with no command line when a program calls the library
-// before starting it; a statement of `kind` after the end of the run is
-// reported (nothing is connected any more) and ends the process.
-void ensure_running(statement_kind kind);
+// before starting it. A statement of `kind` after the end of the run is
+// reported (nothing is connected any more) and ends the process through
+// exit; from an exit routine, where exit is under way, it returns false
+// instead, and the statement does nothing but return its status.
+bool ensure_running(statement_kind kind);
+
+// The status of a statement after the end of the run.
+inline constexpr int after_the_run_status = static_cast<int>(error_code::unit_not_connected);
 
 // The start of a statement in the rare cases: before the run or after it,
 // or on a unit out of range.
@@ -38,6 +71,7 @@ int begin_unusual_statement(statement_kind kind, std::int32_t unit, int catch_fl
 // Starts a read or write statement on `unit`; returns the status (6314 is
 // returned only for a read with every catch flag).
 inline int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
+  claim_statement();
   const bool is_read = kind == statement_kind::read;
   const std::int32_t designator = is_read ? default_input_unit : default_output_unit;
   if (the_run_phase != run_phase::running || (unit != designator && !unit_in_range(unit)))
@@ -67,7 +101,8 @@ int settle_no_memory();
 template <class Call>
 int statement_call(Call&& call) {
   statement_state& s = the_statement;
-  if (s.status != 0) return s.status;
+  if (s.status != 0) [[unlikely]]
+    return sticky_status();
   try {
     call();
   } catch (const raised_condition& condition) {
@@ -78,15 +113,29 @@ int statement_call(Call&& call) {
   return s.status;
 }
 
+// Ends the statement: nothing is caught afterwards, and until the next
+// begin an item or end call is misuse.
+inline int finish_statement() {
+  statement_state& s = the_statement;
+  const int status = s.status;
+  s.catch_flags = 0;
+  s.conn = nullptr;
+  s.status = no_statement_status;
+  release_statement();
+  return status;
+}
+
 // An operation outside read and write statements (open, rewind, array
-// storage), framed the same way; nothing is caught.
+// storage), a statement of its own framed the same way; nothing is caught.
 template <class Call>
 int operation_call(statement_kind kind, Call&& call) {
-  ensure_running(kind);
+  claim_statement();
   statement_state& s = the_statement;
   s = statement_state{};
   s.kind = kind;
-  return statement_call(call);
+  if (!ensure_running(kind)) s.status = after_the_run_status;
+  statement_call(call);
+  return finish_statement();
 }
 
 // Looks the unit up and prepares it for the statement (done once per
@@ -108,14 +157,6 @@ inline connection& set_up_statement() {
     return *recent;
   }
   return look_up_and_prepare();
-}
-
-// Ends the statement: nothing is caught afterwards.
-inline int finish_statement() {
-  statement_state& s = the_statement;
-  s.catch_flags = 0;
-  s.conn = nullptr;
-  return s.status;
 }
 
 }  // namespace listio::detail

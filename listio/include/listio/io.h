@@ -5,6 +5,12 @@
 // status: 0, -1 for a caught end of file, or a caught run-time error number.
 // An error that the statement does not catch never returns: it is reported on
 // standard error and ends the run with exit status 1.
+//
+// Statements come from one thread at a time, and one at a time: a begin
+// call while a statement is in progress (also from another thread), an item
+// or end call with no statement begun, and run inside run are reported and
+// end the run. A statement whose status became nonzero is over; its further
+// calls return that status, and the next statement may begin.
 #pragma once
 
 #include <cstdint>
@@ -57,9 +63,18 @@ LISTIO_API int end_write();
 
 // Run lifecycle. start_run builds the unit table and the console, sets up
 // the floating-point traps and registers end_run at process exit; end_run
-// closes every unit and ends the open console line (it runs once).
+// closes every unit and ends the open console line (it runs once). The run
+// ends through exit, so the program's exit routines and static destructors
+// run after end_run; only the floating-point trap ends the process at once,
+// after writing every unit out.
 LISTIO_API void start_run(int argc, char** argv);
 LISTIO_API void end_run();
+
+// Whether invalid operations, divisions by zero and overflows of the
+// program's own arithmetic end the run with a floating-point report (on by
+// default, where the hardware can trap). Callable before run or between
+// statements. Results stored through store_real are checked either way.
+LISTIO_API void set_floating_point_traps(bool on);
 
 // What raise_error throws when the statement in progress catches the error:
 // the statement's further calls return its status. Let out of the body of
