@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
-#include "support/expected_messages.h"
 #include "listio/real_store.h"
 #include "listio/statements.h"
+#include "support/expected_messages.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
-#include "support/expected_messages.h"
 #include "listio/statements.h"
+#include "support/expected_messages.h"
 
 namespace {
 

@@ -102,8 +102,8 @@ void prepare_process();
 void set_floating_point_precision();
 
 // Unmasks invalid operation, division by zero and overflow and installs
-// `trap` for them; what was raised while they were masked is cleared first. False when the hardware cannot trap: results are then
-// checked in software only.
+// `trap` for them; what was raised while they were masked is cleared first. False when the hardware cannot
+// trap: results are then checked in software only.
 bool enable_floating_point_traps(fp_trap_function trap);
 
 // Masks the floating-point exceptions again (inside the trap, before the report).

@@ -37,7 +37,9 @@ void raise_error(int number, statement_kind kind, const char* message) {
 }
 
 int run(int argc, char** argv, const std::function<int()>& body) {
-  if (in_body) detail::report_and_end_run(detail::raised_condition{detail::error_code::run_inside_run, statement_kind::general});
+  if (in_body)
+    detail::report_and_end_run(
+        detail::raised_condition{detail::error_code::run_inside_run, statement_kind::general});
   start_run(argc, argv);
   in_body = true;
   int status = 0;
