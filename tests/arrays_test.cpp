@@ -1,12 +1,18 @@
 // Run-time sized arrays: descriptor set-up, element order, storage, and the
 // storage failures that end the run.
 #include <malloc.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -227,6 +233,156 @@ TEST(AllocateArray, StorageNotAvailableEndsTheRunWith6772) {
     EXPECT_EQ(without_sanitizer_notice(r.err), general_report(6772)) << show(r.err);
     EXPECT_EQ(r.out, "before\r\n") << show(r.out);
   }
+}
+
+// Lists and tables own their storage: a move hands it over and leaves the
+// source empty, and a move assignment frees what the target held.
+TEST(ArrayObject, MovingHandsTheStorageOver) {
+  listio::list<float> a;
+  a.allocate(3);
+  a(2) = 2.5f;
+  const float* storage = a.data();
+  listio::list<float> b = std::move(a);
+  EXPECT_EQ(b.data(), storage);
+  EXPECT_EQ(b.size(), 3);
+  EXPECT_EQ(b(2), 2.5f);
+  EXPECT_EQ(a.size(), 0);  // NOLINT(bugprone-use-after-move): the source is left empty
+  EXPECT_EQ(a.data(), nullptr);
+  a.allocate(1);  // the source can be allocated again
+  listio::table<std::int32_t> t;
+  t.allocate(2, 2);
+  listio::table<std::int32_t> u;
+  u.allocate(5, 5);
+  u = std::move(t);
+  EXPECT_EQ(u.rows(), 2);
+  EXPECT_EQ(u.size(), 4u);
+  EXPECT_EQ(t.size(), 0u);  // NOLINT(bugprone-use-after-move)
+}
+
+// size(), data(), begin()/end() and the span serve the standard algorithms;
+// a table's elements come in storage order, column by column.
+TEST(ArrayObject, WorksWithTheStandardAlgorithms) {
+  listio::list<std::int32_t> l;
+  l.allocate(4);
+  std::iota(l.begin(), l.end(), 1);
+  EXPECT_EQ(std::accumulate(l.begin(), l.end(), 0), 10);
+  std::span<std::int32_t> view = l.span();
+  std::reverse(view.begin(), view.end());
+  EXPECT_EQ(l(1), 4);
+  EXPECT_EQ(l.data()[3], 1);
+  listio::table<float> t;
+  t.allocate(2, 3);
+  std::iota(t.begin(), t.end(), 0.0f);
+  EXPECT_EQ(t(2, 1), 1.0f);
+  EXPECT_EQ(t(1, 3), 4.0f);
+  EXPECT_EQ(std::ranges::max(t.span()), 5.0f);
+  const listio::list<std::int32_t>& constant = l;
+  EXPECT_EQ(std::ranges::count(constant, 2), 1);
+}
+
+// An element outside the extents, or of an array not allocated, ends the
+// run with one report; output written before stays written.
+TEST(ArrayObject, AnElementOutsideTheArrayEndsTheRun) {
+  struct row {
+    const char* what;
+    std::function<float()> access;
+  };
+  const row rows[] = {
+      {"element 4 of a list of 3",
+       [] {
+         listio::list<float> l;
+         l.allocate(3);
+         return l(4);
+       }},
+      {"element 0",
+       [] {
+         listio::list<float> l;
+         l.allocate(3);
+         return l(0);
+       }},
+      {"a negative subscript",
+       [] {
+         listio::list<float> l;
+         l.allocate(3);
+         return l(-1);
+       }},
+      {"a list not allocated",
+       [] {
+         listio::list<float> l;
+         return l(1);
+       }},
+      {"a list moved from",
+       [] {
+         listio::list<float> l;
+         l.allocate(3);
+         listio::list<float> m = std::move(l);
+         return l(1) + m(1);  // NOLINT(bugprone-use-after-move)
+       }},
+      {"a row beyond the table",
+       [] {
+         listio::table<float> t;
+         t.allocate(3, 2);
+         return t(4, 1);
+       }},
+      {"a column beyond the table",
+       [] {
+         listio::table<float> t;
+         t.allocate(3, 2);
+         return t(1, 3);
+       }},
+      {"an empty table",
+       [] {
+         listio::table<float> t;
+         t.allocate(0, 5);
+         return t(1, 1);
+       }},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    result r = run_body({}, [&c] {
+      listio::open(20, "prost.dat");
+      listio::write(20, "zapis");
+      listio::write(listio::default_output_unit, "before");
+      listio::write(listio::default_output_unit, c.access());
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, general_report(6317)) << show(r.err);
+    EXPECT_EQ(r.out, "before\r\n") << show(r.out);
+    EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");
+  }
+}
+
+// 20,000 local lists of 10,000 reals (40 kB each, 800 MB in all) in a loop:
+// each frees its storage, so the process grows by a few of them at most.
+// AddressSanitizer keeps freed blocks in quarantine, so it is not measured
+// there.
+TEST(ArrayObject, LocalListsFreeTheirStorage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "freed storage stays in AddressSanitizer's quarantine";
+#endif
+#endif
+  result r = run_body({}, [] {
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    float total = 0.0f;
+    for (std::int32_t k = 0; k < 20000; ++k) {
+      listio::list<float> values;
+      values.allocate(10000);
+      values(10000) = 1.0f;
+      total += values(10000);
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    harness::report("growth", std::to_string(after.ru_maxrss - before.ru_maxrss));
+    harness::report("total", std::to_string(static_cast<int>(total)));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("total"), "20000");
+  ASSERT_TRUE(r.value("growth").present);
+  EXPECT_LT(std::stol(r.value("growth").text), 4096) << "kB of peak resident memory gained";
 }
 
 TEST(Temporary, HoldsAtLeastFourBytesAndFourPerElement) {

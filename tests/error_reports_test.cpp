@@ -296,6 +296,14 @@ std::vector<provocation> provocations() {
            return 0;
          });
        }},
+      {"element 4 of a list of 3", 6317, false, general_report(6317),
+       [] {
+         return body([] {
+           listio::list<float> values;
+           values.allocate(3);
+           return static_cast<int>(values(4));
+         });
+       }},
       {"a temporary beyond any address space", 6763, false, general_report(6763),
        [] {
          return body([] {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform.h"
 #include "statement.h"
 #include "wide_arithmetic.h"
 
@@ -86,6 +87,18 @@ void create_temporary(array_descriptor& temporary, std::int32_t rank, const std:
     temporary.base = std::malloc(bytes > 4 ? bytes : 4);
     if (!temporary.base) raise(error_code::no_memory_for_temporary);
   });
+}
+
+void release_array(array_descriptor& array) noexcept {
+  if (!(array.flags & array_allocated)) return;
+  std::free(array.base);
+  array = array_descriptor{};
+}
+
+void report_element_outside_array() {
+  if (!detail::ensure_running(statement_kind::general)) detail::exit_process(1);
+  detail::report_and_end_run(
+      detail::raised_condition{error_code::element_outside_array, statement_kind::general});
 }
 
 void release_temporary(array_descriptor& temporary) {

@@ -19,6 +19,7 @@
   E(6303, integer_bad_base, "base of an integer value outside 2 to 36")               \
   E(6314, unit_out_of_range, "unit number out of range")                              \
   E(6316, array_already_allocated, "array is already allocated")                      \
+  E(6317, element_outside_array, "element outside the array, or the array is not allocated") \
   E(6403, console_rewind, "the console cannot be rewound")                            \
   E(6405, after_end_of_file, "statement after the end of the file")                   \
   E(6407, console_line_too_long, "console input line too long")                       \

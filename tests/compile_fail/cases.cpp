@@ -56,6 +56,15 @@ int statements(std::int32_t unit) {
 #elif defined(LISTIO_CASE_table_of_doubles)
   listio::table<double> pressures;
   status = pressures.rows();
+#elif defined(LISTIO_CASE_copy_list)
+  listio::list<float> values;
+  listio::list<float> copy = values;  // two owners of one storage
+  status = copy.size();
+#elif defined(LISTIO_CASE_copy_assign_table)
+  listio::table<float> pressures;
+  listio::table<float> copy;
+  copy = pressures;
+  status = copy.rows();
 #else
   std::array<std::int32_t, 3> fixed{};
   std::int32_t loose[2] = {};

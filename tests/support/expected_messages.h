@@ -57,6 +57,7 @@ inline constexpr expected_message expected_messages[] = {
     {6700, "no memory for the unit"},
     // Arrays and temporaries (reported without a unit).
     {6316, "array is already allocated"},
+    {6317, "element outside the array, or the array is not allocated"},  // element 4 of a list of 3
     {6763, "no memory for a temporary array"},
     {6772, "no memory for the array"},
     // Formats, raised when the running format reaches the fault.
