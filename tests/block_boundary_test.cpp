@@ -48,7 +48,7 @@ TEST(BlockBoundary, ValuesNextToARefill) {
       listio::open(10, "in.dat");
       for (int k = 0; k < 2; ++k) {
         std::int32_t value = -1;
-        listio::read(10, 0, value);
+        listio::read(10, listio::catch_none, value);
         harness::report("value", value);
       }
       return 0;

@@ -102,7 +102,7 @@ TEST(Diagnostics, SwitchedOnByTheProgram) {
     listio::set_diagnostics(true);
     listio::open(10, "ulaz.dat");
     std::int32_t n = 0;
-    listio::read(10, 0, n);
+    listio::read(10, listio::catch_none, n);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);

@@ -56,9 +56,9 @@ result read_file(const std::string& data, char kind) {
     std::int32_t integer = 0;
     float real = 0;
     if (kind == 'i')
-      listio::read(10, 0, integer);
+      listio::read(10, listio::catch_none, integer);
     else
-      listio::read(10, 0, real);
+      listio::read(10, listio::catch_none, real);
     return 0;
   });
 }
@@ -155,14 +155,14 @@ std::vector<provocation> provocations() {
        [] {
          return body([] {
            std::int32_t value = 0;
-           return listio::read(40000, 0, value);
+           return listio::read(40000, listio::catch_none, value);
          });
        }},
       {"a unit never connected", 6419, false, unit_report(6419, "READ", ""),
        [] {
          return body([] {
            std::int32_t value = 0;
-           return listio::read(40, 0, value);
+           return listio::read(40, listio::catch_none, value);
          });
        }},
       {"rewinding the console", 6403, false, unit_report(6403, "REWIND", "CON"),
@@ -174,9 +174,9 @@ std::vector<provocation> provocations() {
          return run_body(o, [] {
            listio::open(10, "in.dat");
            std::int32_t value = 0;
-           listio::read(10, 0, value);
-           listio::read(10, -1, value);  // meets the end: the mark is set
-           return listio::read(10, 0, value);
+           listio::read(10, listio::catch_none, value);
+           listio::read(10, listio::catch_all, value);  // meets the end: the mark is set
+           return listio::read(10, listio::catch_none, value);
          });
        }},
       {"a terminal line of 131 characters", 6407, false, unit_report(6407, "READ", "CON"),
@@ -187,7 +187,7 @@ std::vector<provocation> provocations() {
          o.timeout_ms = 5000;
          return run_body(o, [] {
            std::int32_t value = 0;
-           return listio::read(default_input_unit, 0, value);
+           return listio::read(default_input_unit, listio::catch_none, value);
          });
        }},
       {"a name too long for the file system", 6412, false, unit_report(6412, "OPEN", long_name),
@@ -282,7 +282,7 @@ std::vector<provocation> provocations() {
            int directory = ::open(".", O_RDONLY | O_DIRECTORY);
            ::dup2(directory, 0);
            std::int32_t value = 0;
-           return listio::read(default_input_unit, 0, value);
+           return listio::read(default_input_unit, listio::catch_none, value);
          });
        }},
 

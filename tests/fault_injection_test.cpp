@@ -155,7 +155,7 @@ TEST(OpenFaults, RefusedReadingAndWritingFallsBackToOneDirection) {
     fail_opens({os_error::access_denied});
     listio::open(10, "ulaz.dat");  // read only
     std::int32_t value = 0;
-    listio::read(10, 0, value);
+    listio::read(10, listio::catch_none, value);
     fail_opens({os_error::access_denied, os_error::access_denied});
     listio::open(20, "prost.dat");  // write only
     listio::write(20, "novi");
@@ -286,10 +286,10 @@ TEST(ReadFaults, FailureAfterTheFirstBlock) {
     listio::open(10, "ulaz.dat");
     std::int32_t value = 0, count = 0;
     int status;
-    while ((status = listio::read(10, -1, value)) == 0) ++count;
+    while ((status = listio::read(10, listio::catch_all, value)) == 0) ++count;
     report("count", count);
     report("status", status);
-    listio::read(10, 0, value);
+    listio::read(10, listio::catch_none, value);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
@@ -306,7 +306,7 @@ TEST(SeekFaults, RewindAndTheCutAfterAPartialRead) {
     result r = run_body(o, [rewind] {
       listio::open(10, "ulaz.dat");
       std::int32_t value = 0;
-      listio::read(10, 0, value);
+      listio::read(10, listio::catch_none, value);
       platform().seek = seek_failing;
       if (rewind)
         listio::rewind_unit(10);
@@ -366,7 +366,7 @@ TEST(TruncateFaults, TheCutDiscardsWhatArrivedAfterTheOpen) {
   result r = run_body(o, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t value = 0;
-    listio::read(10, 0, value);
+    listio::read(10, listio::catch_none, value);
     int other = ::open("ulaz.dat", O_WRONLY | O_APPEND);
     ssize_t written = ::write(other, "appended later\n", 15);
     (void)written;
@@ -409,9 +409,9 @@ TEST(TerminalFaults, FailedTerminalTestGivesTwoConnections) {
     if (failing) platform().is_terminal = never_terminal;
     result r = run_body(o, [] {
       std::int32_t a = 0, b = 0;
-      int status = listio::read(default_input_unit, -1, a);
+      int status = listio::read(default_input_unit, listio::catch_all, a);
       say("pitanje");
-      listio::read(default_input_unit, 0, b);
+      listio::read(default_input_unit, listio::catch_none, b);
       report("status", status);
       report("b", b);
       return 0;
@@ -434,7 +434,7 @@ TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
   platform().is_terminal = never_terminal;
   result r = run_body(o, [] {
     std::int32_t n = 0;
-    listio::read(default_input_unit, 0, n);
+    listio::read(default_input_unit, listio::catch_none, n);
     report("n", n);
     return 0;
   });

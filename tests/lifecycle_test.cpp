@@ -73,7 +73,7 @@ TEST(Lifecycle, FileOutputIsWrittenOutWhenTheRunEndsThroughAReport) {
     listio::write(20, "treci");
     listio::open(30, "niz.dat");
     std::int32_t value = 0;
-    listio::read(30, 0, value);
+    listio::read(30, listio::catch_none, value);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
@@ -113,7 +113,7 @@ TEST(Lifecycle, TheProgramsExitRoutinesAndStaticDestructorsRunAfterTheEnd) {
       say("kraj");
       std::fputs("stdio", stdout);
       std::int32_t value = 0;
-      if (c.report) listio::read(30, 0, value);  // unit 30 holds nothing: end of file
+      if (c.report) listio::read(30, listio::catch_none, value);  // unit 30 holds nothing: end of file
       return 0;
     });
     EXPECT_EQ(r.exit_status, c.exit_status);
@@ -275,7 +275,7 @@ TEST(Interrupt, WhileWaitingForInputEndsTheProcessAsIs) {
     listio::write(20, "zapis");
     say("unesite");
     std::int32_t n = 0;
-    listio::read(default_input_unit, 0, n);
+    listio::read(default_input_unit, listio::catch_none, n);
     say("not reached");
     return 0;
   });

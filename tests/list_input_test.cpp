@@ -224,8 +224,8 @@ TEST(ListInput, EndOfFileWhileSeekingAValue) {
 }
 
 TEST(ListInput, EndOfFileIsCaughtByEitherFlag) {
-  for (int flags : {listio::catch_end, listio::catch_error, -1}) {
-    SCOPED_TRACE(flags);
+  for (listio::catch_set flags : {listio::catch_end, listio::catch_error, listio::catch_all}) {
+    SCOPED_TRACE(static_cast<int>(flags));
     result r = read_file("1\n", flags, {"ii"});
     EXPECT_EQ(statements_seen(r), "-1:1,99;");
     EXPECT_EQ(r.err, "");
@@ -281,11 +281,11 @@ TEST(ListInput, CountingLoopStopsAtTheFirstCaughtCondition) {
       std::int32_t scratch = 0;
       int count = 0;
       int status;
-      while ((status = listio::read(unit, -1, scratch)) == 0) ++count;
+      while ((status = listio::read(unit, listio::catch_all, scratch)) == 0) ++count;
       // After an error the unit is just past the failing value; after the
       // end of file it reports the end again.
       std::int32_t next = unchanged_integer;
-      listio::read(unit, -1, next);
+      listio::read(unit, listio::catch_all, next);
       report("count", count);
       report("status", status);
       report("next", next);
@@ -303,8 +303,8 @@ int read_two_from_console() {
   listio::write(listio::default_output_unit, "n?");
   std::int32_t first = unchanged_integer;
   std::int32_t second = unchanged_integer;
-  listio::read(listio::default_input_unit, 0, first);
-  listio::read(listio::default_input_unit, 0, second);
+  listio::read(listio::default_input_unit, listio::catch_none, first);
+  listio::read(listio::default_input_unit, listio::catch_none, second);
   listio::write(listio::default_output_unit, first, second);
   return 0;
 }

@@ -52,7 +52,7 @@ TEST(PartialWrites, EveryByteArrivesOnceInOrder) {
       listio::write(listio::default_output_unit, "niz ima ", 500, " clanova");
       listio::write(listio::default_output_unit, std::string(100, 'x'));
       std::int32_t value = 0;
-      listio::read(40, 0, value);  // never connected: the report ends the run
+      listio::read(40, listio::catch_none, value);  // never connected: the report ends the run
       report("after the report", 1);
       return 0;
     });
@@ -90,8 +90,8 @@ TEST(InterruptedCalls, AreTriedAgain) {
     platform().read = read_interrupted;
     listio::open(10, "niz.dat");
     std::int32_t a = 0, b = 0, c = 0;
-    listio::read(10, 0, a, b);
-    listio::read(10, 0, c);
+    listio::read(10, listio::catch_none, a, b);
+    listio::read(10, listio::catch_none, c);
     listio::open(20, "prost.dat");
     for (std::int32_t k = 1; k <= 400; ++k) listio::write_formatted(20, "('',I4)", k);
     listio::write(listio::default_output_unit, a, b, c);

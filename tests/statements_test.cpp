@@ -116,9 +116,9 @@ TEST(Statements, ReadReturnsTheFirstNonzeroStatus) {
     result r = run_body(o, [] {
       listio::open(10, "in.dat");
       std::int32_t a = 99, b = 99, c = 99, d = 99;
-      report("first", listio::read(10, -1, a, b, c));
+      report("first", listio::read(10, listio::catch_all, a, b, c));
       for (std::int32_t value : {a, b, c}) report("first", value);
-      report("second", listio::read(10, -1, d));
+      report("second", listio::read(10, listio::catch_all, d));
       report("second", d);
       return 0;
     });
@@ -137,12 +137,13 @@ TEST(Statements, ReadFillsListsAndRealsAndEndsEachRecord) {
     std::int32_t rest[3] = {99, 99, 99};
     float x = 0.0f;
     std::int32_t n = 99;
-    report("list", listio::read(10, 0, std::span<std::int32_t>(first)));  // the 4 is skipped with its record
+    report("list", listio::read(10, listio::catch_none,
+                                std::span<std::int32_t>(first)));  // the 4 is skipped with its record
     for (std::int32_t value : first) report("list", value);
-    report("real and integer", listio::read(10, 0, x, n));
+    report("real and integer", listio::read(10, listio::catch_none, x, n));
     report("real and integer", x == 2.5f ? "2.5" : "not 2.5");
     report("real and integer", n);
-    report("list at the end", listio::read(10, -1, std::span<std::int32_t>(rest)));
+    report("list at the end", listio::read(10, listio::catch_all, std::span<std::int32_t>(rest)));
     for (std::int32_t value : rest) report("list at the end", value);
     return 0;
   });
@@ -150,6 +151,40 @@ TEST(Statements, ReadFillsListsAndRealsAndEndsEachRecord) {
   EXPECT_EQ(r.values("list"), (strings{"0", "1", "2", "3"}));
   EXPECT_EQ(r.values("real and integer"), (strings{"0", "2.5", "7"}));
   EXPECT_EQ(r.values("list at the end"), (strings{"-1", "5", "6", "99"}));
+}
+
+// A whole array is read in one statement, its values taken across records:
+// "1 2 3 / 4 5 6" fills a list of 6, and the next statement begins after
+// the last record it used.
+TEST(Statements, ReadFillsAWholeArrayAcrossRecords) {
+  options o;
+  o.files["in.dat"] = "1 2 3\r\n4 5 6\r\n7.5 8.5\r\n9.5\r\n10 20\r\n30 40 50\r\n1 2\r\n3 4\r\n";
+  result r = run_body(o, [] {
+    listio::open(10, "in.dat");
+    listio::list<std::int32_t> counts;
+    counts.allocate(6);
+    report("status", listio::read(10, listio::catch_none, counts));
+    listio::list<float> reals;
+    reals.allocate(3);
+    report("status", listio::read(10, listio::catch_none, reals));
+    std::int32_t loose[4] = {};
+    float view_of[1] = {};
+    report("status", listio::read(10, listio::catch_none, std::span(loose), std::span<float>(view_of)));
+    listio::table<std::int32_t> t;
+    t.allocate(2, 2);
+    report("status", listio::read(10, listio::catch_none, t));
+    for (std::int32_t value : counts) report("integers", value);
+    for (std::int32_t value : loose) report("integers", value);
+    for (std::int32_t value : t) report("integers", value);
+    for (float value : reals) report("reals", std::to_string(value));
+    report("reals", std::to_string(view_of[0]));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.values("status"), (strings{"0", "0", "0", "0"}));
+  EXPECT_EQ(r.values("integers"),
+            (strings{"1", "2", "3", "4", "5", "6", "10", "20", "30", "40", "1", "2", "3", "4"}));
+  EXPECT_EQ(r.values("reals"), (strings{"7.500000", "8.500000", "9.500000", "50.000000"}));
 }
 
 // The typed layer passes the catch flags through: with none, the end of
@@ -160,7 +195,7 @@ TEST(Statements, ReadWithoutCatchFlagsEndsTheRunAtEndOfFile) {
   result r = run_body(o, [] {
     listio::open(10, "in.dat");
     std::int32_t a = 0;
-    listio::read(10, 0, a);
+    listio::read(10, listio::catch_none, a);
     report("returned", 1);
     return 0;
   });
@@ -173,7 +208,7 @@ TEST(Statements, ReadOfABadUnitNumberReturnsItsError) {
   options o;
   result r = run_body(o, [] {
     std::int32_t a = 99;
-    report("status", listio::read(40000, -1, a));
+    report("status", listio::read(40000, listio::catch_all, a));
     report("a", a);
     return 0;
   });

@@ -46,7 +46,7 @@ TEST(Files, OnlyReadFileKeepsEveryByte) {
   result r = run_body(o, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t value = 0, count = 0;
-    while (listio::read(10, -1, value) == 0) ++count;
+    while (listio::read(10, listio::catch_all, value) == 0) ++count;
     report("count", count);
     return 0;
   });
@@ -98,7 +98,7 @@ TEST(Files, FirstWriteCutsTheFileAtTheReadPosition) {
     result r = run_body(o, [&] {
       listio::open(10, "ulaz.dat");
       std::int32_t value = 0;
-      for (int i = 0; i < c.statements_read; ++i) listio::read(10, 0, value);
+      for (int i = 0; i < c.statements_read; ++i) listio::read(10, listio::catch_none, value);
       listio::write(10, "novo");
       listio::write(10, "dalje");
       return 0;
@@ -117,9 +117,9 @@ TEST(Files, RewindAfterWritingReadsTheNewRecordsWithoutCutting) {
     listio::write(10, "7 8");
     listio::rewind_unit(10);
     std::int32_t a = 0, b = 0;
-    listio::read(10, 0, a);  // consumes the first record
+    listio::read(10, listio::catch_none, a);  // consumes the first record
     listio::rewind_unit(10);
-    listio::read(10, 0, b);
+    listio::read(10, listio::catch_none, b);
     listio::write(10, "9");  // cuts after the first record
     report("a", a);
     report("b", b);
@@ -158,7 +158,7 @@ TEST(Files, OutputIsWrittenOutWhenAReadStartsAndOnRewind) {
       if (rewind)
         listio::rewind_unit(10);
       else
-        listio::read(10, -1, value);  // after the written records: the end of the file
+        listio::read(10, listio::catch_all, value);  // after the written records: the end of the file
       ::raise(SIGKILL);
       return 0;
     });
@@ -198,9 +198,9 @@ TEST(Records, LineEndsReadTheSameAtEveryLength) {
       for (const std::string& name : names) {
         listio::open(10, name);  // closes the previous file
         std::int32_t v[4] = {0, 0, 0, 0}, extra = 0;
-        listio::read(10, 0, v[0], v[1]);
-        listio::read(10, 0, v[2], v[3]);
-        int status = listio::read(10, -1, extra);
+        listio::read(10, listio::catch_none, v[0], v[1]);
+        listio::read(10, listio::catch_none, v[2], v[3]);
+        int status = listio::read(10, listio::catch_all, extra);
         for (std::int32_t value : v) report(name, value);
         report(name, status);
       }
@@ -218,10 +218,10 @@ TEST(Records, LoneCarriageReturnEndsTheRecordAndTheRestIsSkipped) {
   result r = run_body(o, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
-    listio::read(10, 0, a, b, c);
-    listio::read(10, 0, d);
-    listio::read(10, 0, e);
-    int status = listio::read(10, -1, f);
+    listio::read(10, listio::catch_none, a, b, c);
+    listio::read(10, listio::catch_none, d);
+    listio::read(10, listio::catch_none, e);
+    int status = listio::read(10, listio::catch_all, f);
     for (std::int32_t value : {a, b, c, d, e}) report("value", value);
     report("status", status);
     return 0;
@@ -237,12 +237,12 @@ TEST(EndOfFile, MarkStaysUntilRewindThenTheFirstRecordIsReadAgain) {
   result r = run_body(o, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t first = 0, again = 0, none = 77;
-    report("status", listio::read(10, -1, first));
+    report("status", listio::read(10, listio::catch_all, first));
     report("status", listio::read(10, listio::catch_end, none));  // meets the end
     report("status", listio::read(10, listio::catch_end, none));  // the mark
-    report("status", listio::read(10, -1, none));
+    report("status", listio::read(10, listio::catch_all, none));
     listio::rewind_unit(10);
-    report("status", listio::read(10, 0, again));
+    report("status", listio::read(10, listio::catch_none, again));
     report("first", first);
     report("none", none);
     report("again", again);
@@ -266,7 +266,7 @@ TEST(EndOfFile, MissingFileIsCreatedAndReadsAsEndOfFile) {
     ::stat("ulaz.dat", &st);
     report("status", status);
     report("mode", st.st_mode & 0777);
-    listio::read(10, 0, value);  // now the mark: reported as end of file
+    listio::read(10, listio::catch_none, value);  // now the mark: reported as end of file
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
@@ -281,7 +281,7 @@ TEST(EndOfFile, UncaughtEndOfFileIsReported) {
   result r = run_body({}, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t value = 0;
-    listio::read(10, 0, value);
+    listio::read(10, listio::catch_none, value);
     say("not reached");
     return 0;
   });
@@ -296,8 +296,8 @@ TEST(EndOfFile, WriteStatementAfterTheEndIsRefused) {
   result r = run_body(o, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t value = 0;
-    listio::read(10, 0, value);
-    listio::read(10, -1, value);
+    listio::read(10, listio::catch_none, value);
+    listio::read(10, listio::catch_all, value);
     listio::write(10, "novo");
     return 0;
   });
@@ -414,7 +414,7 @@ TEST(Open, ReconnectingTheSameFileKeepsThePosition) {
     std::int32_t value = 0;
     auto open_and_read = [&value](const char* name) {
       report("open", listio::open(10, name));
-      listio::read(10, 0, value);
+      listio::read(10, listio::catch_none, value);
       report("value", value);
     };
     open_and_read("ulaz.dat");
@@ -581,7 +581,7 @@ TEST(Statements, CaughtConditionIsReturnedByEveryFurtherCall) {
     report("b", b);
     report("f unchanged", f == 1.5f ? "yes" : "no");
 
-    report("end of file", listio::read(10, -1, a));  // goes on after the failing value
+    report("end of file", listio::read(10, listio::catch_all, a));  // goes on after the failing value
     report("end of file", listio::begin_read(10, -1));
     report("end of file", listio::read_integer(&b));
     report("end of file", listio::read_real(&f));
@@ -616,16 +616,18 @@ TEST(Statements, BadUnitsAreReported) {
   };
   std::int32_t item = 0;
   const row rows[] = {
-      {"read out of range", [&] { listio::read(40000, 0, item); }, unit_report(6314, "READ", "")},
+      {"read out of range", [&] { listio::read(40000, listio::catch_none, item); },
+       unit_report(6314, "READ", "")},
       {"read out of range, catching errors only", [&] { listio::read(40000, listio::catch_error, item); },
        unit_report(6314, "READ", "")},
-      {"read on the output designator", [&] { listio::read(default_output_unit, 0, item); },
+      {"read on the output designator", [&] { listio::read(default_output_unit, listio::catch_none, item); },
        unit_report(6314, "READ", "")},
       {"write out of range", [] { listio::write(-40000, "x"); }, unit_report(6314, "WRITE", "")},
       {"write on the input designator", [] { listio::write(default_input_unit, "x"); },
        unit_report(6314, "WRITE", "")},
       {"rewind out of range", [] { listio::rewind_unit(32768); }, unit_report(6314, "REWIND", "")},
-      {"read never connected", [&] { listio::read(40, 0, item); }, unit_report(6419, "READ", "")},
+      {"read never connected", [&] { listio::read(40, listio::catch_none, item); },
+       unit_report(6419, "READ", "")},
       // A designator names the console only for the statement it is made for.
       {"rewind console input", [] { listio::rewind_unit(default_input_unit); },
        unit_report(6314, "REWIND", "")},
@@ -672,11 +674,11 @@ TEST(Records, StatementWithoutItemsSkipsOneRecord) {
     result r = run_body(o, [&] {
       listio::open(10, "ulaz.dat");
       std::int32_t value = -1;
-      listio::read(c.unit, 0, value);
+      listio::read(c.unit, listio::catch_none, value);
       report("value", value);
       listio::begin_read(c.unit, 0);
       listio::end_read();
-      listio::read(c.unit, 0, value);
+      listio::read(c.unit, listio::catch_none, value);
       report("value", value);
       return 0;
     });
@@ -690,8 +692,8 @@ TEST(Console, UnitsZeroFiveAndSixLeadToTheConsoleUntilConnected) {
   o.input_bytes = "1\n2\n";
   result r = run_body(o, [] {
     std::int32_t a = 0, b = 0;
-    listio::read(5, 0, a);
-    listio::read(0, 0, b);
+    listio::read(5, listio::catch_none, a);
+    listio::read(0, listio::catch_none, b);
     listio::write(6, "sest", a);
     listio::write(0, "nula", b);
     listio::open(7, "Con.txt");  // the console under its device name
@@ -728,7 +730,7 @@ TEST(Console, SameBytesOnPipeFileAndTerminal) {
       listio::write(default_output_unit, 3, 4);
       listio::write(default_output_unit);
       std::int32_t n = 0;
-      listio::read(default_input_unit, 0, n);
+      listio::read(default_input_unit, listio::catch_none, n);
       listio::write(default_output_unit, "broj", n);
       return 0;
     });
@@ -746,7 +748,7 @@ TEST(Console, SharedTerminalEndsThePromptLineBeforeWaiting) {
   result r = run_body(o, [] {
     say("unesite broj");
     std::int32_t n = 0;
-    listio::read(default_input_unit, 0, n);
+    listio::read(default_input_unit, listio::catch_none, n);
     listio::write(default_output_unit, "dobio", n);
     return 0;
   });
@@ -778,7 +780,7 @@ TEST(Console, TerminalLineHoldsAtMost130Characters) {
     o.timeout_ms = 5000;
     result r = run_body(o, [] {
       std::int32_t n = 0;
-      listio::read(default_input_unit, 0, n);
+      listio::read(default_input_unit, listio::catch_none, n);
       report("n", n);
       return 0;
     });
@@ -806,7 +808,7 @@ TEST(Console, RefusedTerminalLineIsNotReadAgain) {
     result r = run_body(o, [] {
       for (int i = 0; i < 2; ++i) {
         std::int32_t value = 99;
-        report("status", listio::read(default_input_unit, -1, value));
+        report("status", listio::read(default_input_unit, listio::catch_all, value));
         report("value", value);
       }
       return 0;
@@ -949,7 +951,7 @@ TEST(Console, CtrlZLineIsTheEndOfTerminalInput) {
     result r = run_body(o, [] {
       for (int i = 0; i < 2; ++i) {
         std::int32_t value = 99;
-        report("seen", listio::read(default_input_unit, -1, value));
+        report("seen", listio::read(default_input_unit, listio::catch_all, value));
         report("seen", value);
       }
       return 0;
@@ -966,7 +968,7 @@ TEST(Console, UncaughtEndOfTerminalInputIsReported) {
   o.timeout_ms = 5000;
   result r = run_body(o, [] {
     std::int32_t n = 0;
-    listio::read(default_input_unit, 0, n);
+    listio::read(default_input_unit, listio::catch_none, n);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);

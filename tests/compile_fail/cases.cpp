@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listio/statements.h"
 
@@ -47,9 +48,14 @@ int statements(std::int32_t unit) {
 #elif defined(LISTIO_CASE_read_int64)
   std::int64_t big = 0;
   status = listio::read(unit, listio::catch_none, big);
-#elif defined(LISTIO_CASE_read_list)
-  listio::list<float> values;
+#elif defined(LISTIO_CASE_read_vector)
+  std::vector<float> values(3);
   status = listio::read(unit, listio::catch_none, values);
+#elif defined(LISTIO_CASE_int_as_catch_flags)
+  int flags = listio::catch_all;
+  status = listio::read(unit, flags, n);
+#elif defined(LISTIO_CASE_count_as_catch_flags)
+  status = listio::read(listio::default_input_unit, n);
 #elif defined(LISTIO_CASE_list_of_strings)
   listio::list<std::string> names;
   status = names.size();
@@ -85,6 +91,13 @@ int statements(std::int32_t unit) {
   status |= listio::read(unit, listio::catch_none, std::span(fixed), std::span(loose));
   std::span<std::int32_t> view_of_fixed(fixed);
   status |= listio::read(unit, listio::catch_end | listio::catch_error, view_of_fixed);
+  std::array<float, 2> reals_fixed{};
+  status |= listio::read(unit, listio::catch_end + listio::catch_error, counts, reals, counted, pressures,
+                         std::span(reals_fixed));
+  status |= listio::begin_read(unit, listio::catch_end + listio::catch_error);
+  const std::string format = "(I4)";
+  status |= listio::write_formatted(unit, std::string_view(format), n);
+  status |= listio::write_formatted(unit, format, n);
 #endif
   return status;
 }

@@ -26,14 +26,32 @@ namespace listio {
 inline constexpr std::int32_t default_input_unit = -33000;   // read statements only
 inline constexpr std::int32_t default_output_unit = -34000;  // write statements only
 
-// Catch flags of a read statement, added together. catch_none is a statement
-// whose every failure ends the run; catch_all (-1) sets every flag, so that
-// the statement returns each condition as its status.
-inline constexpr int catch_none = 0;
-inline constexpr int catch_end = 1;
-inline constexpr int catch_eor = 2;
-inline constexpr int catch_error = 4;
-inline constexpr int catch_all = -1;
+// Catch flags of a read statement, added together (catch_end + catch_error)
+// or joined with |. catch_none is a statement whose every failure ends the
+// run; catch_all (-1) sets every flag, so that the statement returns each
+// condition as its status. A type of their own, so that the typed layer
+// (statements.h) takes no int in their place; begin_read takes them as the
+// int they convert to.
+class catch_set {
+ public:
+  constexpr explicit catch_set(int bits) noexcept : bits_(bits) {}
+  constexpr operator int() const noexcept { return bits_; }  // NOLINT(google-explicit-constructor)
+  friend constexpr catch_set operator+(catch_set a, catch_set b) noexcept {
+    return catch_set(a.bits_ | b.bits_);
+  }
+  friend constexpr catch_set operator|(catch_set a, catch_set b) noexcept {
+    return catch_set(a.bits_ | b.bits_);
+  }
+
+ private:
+  int bits_;
+};
+
+inline constexpr catch_set catch_none{0};
+inline constexpr catch_set catch_end{1};
+inline constexpr catch_set catch_eor{2};
+inline constexpr catch_set catch_error{4};
+inline constexpr catch_set catch_all{-1};
 
 // The statement in progress when a run-time error is raised; decides the
 // letter and the context of the report.

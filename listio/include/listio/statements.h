@@ -2,12 +2,15 @@
 //
 //   listio::write(listio::default_output_unit, "niz ima ", 500, " clanova");
 //   int status = listio::read(10, listio::catch_all, scratch);
+//   listio::read(10, listio::catch_none, values);  // every element of a list
 //   listio::write_formatted(20, "('',I4)", prime);
 //
 // The items of a write statement are texts (anything that converts to
 // std::string_view), std::int32_t, float, and listio::list or listio::table
 // of std::int32_t or float. A read statement stores into std::int32_t and
-// float variables and into std::span<std::int32_t>. Any other item is
+// float variables, and into every element of a listio::list or
+// listio::table of them or of a std::span<std::int32_t> or std::span<float>,
+// taking the values across records as one statement does. Any other item is
 // refused at compile time with a message that says what to convert it to.
 #pragma once
 
@@ -23,7 +26,7 @@
 namespace listio {
 namespace items {
 
-template <class>
+template <class...>
 inline constexpr bool always_false = false;
 
 template <class T>
@@ -44,17 +47,28 @@ template <class Element>
 struct is_listio_array<table<Element>> : std::true_type {};
 
 template <class T>
-struct is_integer_span : std::false_type {};
-template <std::size_t Extent>
-struct is_integer_span<std::span<std::int32_t, Extent>> : std::true_type {};
+inline constexpr bool is_element = std::is_same_v<T, std::int32_t> || std::is_same_v<T, float>;
+
+template <class T>
+struct is_element_span : std::false_type {};
+template <class Element, std::size_t Extent>
+struct is_element_span<std::span<Element, Extent>> : std::bool_constant<is_element<Element>> {};
+
+template <class T>
+inline constexpr bool is_read_item = is_element<T> || is_listio_array<T>::value;
+
+template <class T>
+inline constexpr bool is_contiguous_elements =
+    std::is_convertible_v<T&, std::span<std::int32_t>> || std::is_convertible_v<T&, std::span<float>>;
 
 #define LISTIO_WRITE_ITEMS                                                                             \
   " The items of listio::write and listio::write_formatted are texts (std::string_view, std::string, " \
   "const char*), std::int32_t, float, and listio::list or listio::table of std::int32_t or float."
 
-#define LISTIO_READ_ITEMS                                                                                 \
-  " The items of listio::read are std::int32_t and float variables and std::span<std::int32_t> views of " \
-  "integers."
+#define LISTIO_READ_ITEMS                                                                               \
+  " The items of listio::read are std::int32_t and float variables, and whole arrays read in one "      \
+  "statement: listio::list and listio::table of std::int32_t or float, and std::span<std::int32_t> or " \
+  "std::span<float> views, as in listio::read(unit, flags, values)."
 
 inline int put(std::string_view text) {
   return write_text(text.data(), static_cast<std::int32_t>(text.size()));
@@ -64,18 +78,19 @@ inline int put(float value) { return write_real(value); }
 
 // Arrays in storage order (column by column for a table); the first nonzero
 // item status ends the items, as a program testing every call does.
-template <class Element>
-int put(const list<Element>& values) {
-  for (std::int32_t i = 1; i <= values.size(); ++i)
-    if (int status = put(values(i))) return status;
+template <class Array>
+int put_elements(const Array& values) {
+  for (auto value : values.span())
+    if (int status = put(value)) return status;
   return 0;
 }
 template <class Element>
+int put(const list<Element>& values) {
+  return put_elements(values);
+}
+template <class Element>
 int put(const table<Element>& values) {
-  for (std::int32_t j = 1; j <= values.columns(); ++j)
-    for (std::int32_t i = 1; i <= values.rows(); ++i)
-      if (int status = put(values(i, j))) return status;
-  return 0;
+  return put_elements(values);
 }
 
 // One write item, or the reason it is none.
@@ -113,9 +128,10 @@ int put_item(const T& value) {
 
 inline int get(std::int32_t& item) { return read_integer(&item); }
 inline int get(float& item) { return read_real(&item); }
-inline int get(std::span<std::int32_t> values) {
-  for (std::int32_t& item : values)
-    if (int status = read_integer(&item)) return status;
+template <class Element>
+int get(std::span<Element> values) {
+  for (Element& item : values)
+    if (int status = get(item)) return status;
   return 0;
 }
 
@@ -125,9 +141,9 @@ inline int get(std::span<std::int32_t> values) {
 template <class Item>
 int get_item(Item&& item) {
   using T = std::remove_cvref_t<Item>;
-  if constexpr (is_integer_span<T>::value) {
-    return get(std::span<std::int32_t>(item));  // a view: the integers it shows are stored into
-  } else if constexpr (!std::is_same_v<T, std::int32_t> && !std::is_same_v<T, float>) {
+  if constexpr (is_element_span<T>::value) {
+    return get(std::span<typename T::element_type>(item));  // a view: the elements it shows are stored into
+  } else if constexpr (!is_read_item<T>) {
     if constexpr (std::is_floating_point_v<T>) {
       static_assert(
           always_false<T>,
@@ -136,10 +152,10 @@ int get_item(Item&& item) {
       static_assert(always_false<T>,
                     "listio::read: integers are read as 32-bit integers; read into an std::int32_t and "
                     "convert." LISTIO_READ_ITEMS);
-    } else if constexpr (is_listio_array<T>::value) {
+    } else if constexpr (is_contiguous_elements<T>) {
       static_assert(always_false<T>,
-                    "listio::read: a list or table is read element by element, as in "
-                    "listio::read(unit, flags, values(i))." LISTIO_READ_ITEMS);
+                    "listio::read: a container is read whole through a view of it, "
+                    "listio::read(unit, flags, std::span(values))." LISTIO_READ_ITEMS);
     } else {
       static_assert(always_false<T>, "listio::read: this type is no item." LISTIO_READ_ITEMS);
     }
@@ -154,6 +170,8 @@ int get_item(Item&& item) {
     static_assert(always_false<T>,
                   "listio::read: an item is const; the value read cannot be stored in it." LISTIO_READ_ITEMS);
     return 0;
+  } else if constexpr (is_listio_array<T>::value) {
+    return get(item.span());
   } else {
     return get(item);
   }
@@ -180,10 +198,10 @@ int write(std::int32_t unit, const Items&... values) {
   return status ? status : ended;
 }
 
-// A formatted write statement; the format runs up to its terminating zero.
+// A formatted write statement.
 template <class... Items>
-int write_formatted(std::int32_t unit, const char* format, const Items&... values) {
-  begin_write(unit, format, -1);
+int write_formatted(std::int32_t unit, std::string_view format, const Items&... values) {
+  begin_write(unit, format.data(), static_cast<std::int32_t>(format.size()));
   int status = 0;
   ((status = status ? status : items::put_item(values)), ...);
   int ended = end_write();
@@ -193,12 +211,24 @@ int write_formatted(std::int32_t unit, const char* format, const Items&... value
 // A list-directed read statement. Returns the first nonzero status, and
 // leaves the statement there, as a program testing every call does.
 template <class... Items>
-int read(std::int32_t unit, int catch_flags, Items&&... values) {
+int read(std::int32_t unit, catch_set catch_flags, Items&&... values) {
   if (int status = begin_read(unit, catch_flags)) return status;
   int status = 0;
   ((status = status ? status : items::get_item(static_cast<Items&&>(values))), ...);
   if (status) return status;
   return end_read();
+}
+
+// An int in the place of the catch flags: refused, since a variable meant as
+// the first item would be taken as the flags and nothing read.
+template <class... Items>
+int read(std::int32_t, int, Items&&...) {
+  static_assert(
+      items::always_false<Items...>,
+      "listio::read(unit, flags, items...): the flags are listio::catch_none, catch_end, catch_eor, "
+      "catch_error, catch_all or their sums, not an int; to read into a variable n, write "
+      "listio::read(unit, listio::catch_none, n).");
+  return 0;
 }
 
 }  // namespace listio
