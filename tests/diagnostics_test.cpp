@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "harness/harness.h"
 #include "listio/statements.h"
 #include "platform.h"
+#include "support/expected_messages.h"
 
 namespace {
 
@@ -175,11 +177,49 @@ TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
     result r = harness::run_body(o, [&c] {
       listio::set_diagnostics(true);
       c.body();
+const std::string exception_report =
+    "\r\nrun-time error F6999\r\n- the program ended by an exception it did not handle\r\n";
+
+// The hint names what the report leaves out: the unit number of a unit not
+// connected, the what() of an exception that left the body (cut to the
+// hint's length), the descriptor a format refused.
+TEST(Diagnostics, NameWhatTheReportLeavesOut) {
+  struct row {
+    const char* what;
+    std::function<void()> fault;
+    std::string err;
+  };
+  const row rows[] = {
+      {"a unit not connected", [] { listio::write(40, "x"); },
+       support::unit_report(6419, "WRITE", "") + "- unit 40 is connected to no file\r\n"},
+      {"an exception", [] { throw std::runtime_error("matrica nije kvadratna"); },
+       exception_report + "- the exception said: \"matrica nije kvadratna\"\r\n"},
+      {"a long exception text", [] { throw std::runtime_error(std::string(150, 'x')); },
+       exception_report + "- the exception said: \"" + std::string(100, 'x') + "\"...\r\n"},
+      {"a refused descriptor",
+       [] { listio::write_formatted(listio::default_output_unit, "(I4, F8.2)", 5, 1.5f); },
+       support::unit_report(6992, "WRITE", "CON") + "- the descriptor refused: \"F8.2\"\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    result r = harness::run_body({}, [&c] {
+      listio::set_diagnostics(true);
+      c.fault();
       return 0;
     });
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, c.err) << show(r.err);
   }
+}
+
+// A report number's message, as the report writes it; none for a number
+// that has none.
+TEST(MessageText, GivesTheMessageOfEveryNumber) {
+  for (const support::expected_message& m : support::expected_messages) {
+    SCOPED_TRACE(m.number);
+    EXPECT_EQ(listio::message_text(m.number), m.text);
+  }
+  for (int number : {0, -1, 6000, 6123, 6998, 7000}) EXPECT_EQ(listio::message_text(number), "") << number;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(Files, FileBeyondFourGiBOpensAndReads) {
   result r = run_body(o, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t first = 0, second = 0;
-    listio::read(10, -1, first, second);
+    listio::read(10, listio::catch_all, first, second);
     report("first", first);
     report("second", second);
     return 0;

@@ -11,15 +11,16 @@ namespace listio::detail {
 namespace {
 
 constexpr std::size_t shown_value = 40;
+constexpr std::size_t shown_explanation = 100;  // escaped, it still fits the hint
 
 bool hints_wanted = false;
 
 // The value in double quotes, control and non-ASCII bytes as \xNN.
 template <std::size_t capacity>
-void add_value(fixed_text<capacity>& text, std::string_view value) {
+void add_value(fixed_text<capacity>& text, std::string_view value, std::size_t shown = shown_value) {
   static constexpr char hex[] = "0123456789ABCDEF";
   text.add("\"");
-  for (std::size_t i = 0; i < value.size() && i < shown_value; ++i) {
+  for (std::size_t i = 0; i < value.size() && i < shown; ++i) {
     auto c = static_cast<unsigned char>(value[i]);
     if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
       char plain[1] = {static_cast<char>(c)};
@@ -29,7 +30,12 @@ void add_value(fixed_text<capacity>& text, std::string_view value) {
       text.add({escaped, 4});
     }
   }
-  text.add(value.size() > shown_value ? "\"..." : "\"");
+  text.add(value.size() > shown ? "\"..." : "\"");
+}
+
+template <std::size_t capacity>
+void write_hint_text(const fixed_text<capacity>& hint) {
+  write_fully(standard_error, hint.data(), hint.size());
 }
 
 }  // namespace
@@ -61,7 +67,26 @@ void write_diagnostic(const connection* conn, bool reading, bool end_of_file, st
   } else {
     return;
   }
-  write_fully(standard_error, hint.data(), hint.size());
+  write_hint_text(hint);
+}
+
+void write_unit_hint(std::int32_t unit) {
+  fixed_text<64> hint;
+  hint.add("- unit ");
+  if (unit < 0) hint.add("-");
+  hint.add_decimal(unit < 0 ? 0u - static_cast<std::uint32_t>(unit) : static_cast<std::uint32_t>(unit));
+  hint.add(" is connected to no file\r\n");
+  write_hint_text(hint);
+}
+
+void write_explanation(std::string_view label, std::string_view text) {
+  fixed_text<512> hint;
+  hint.add("- ");
+  hint.add(label);
+  hint.add(": ");
+  add_value(hint, text, shown_explanation);
+  hint.add("\r\n");
+  write_hint_text(hint);
 }
 
 bool diagnostics_on() { return hints_wanted; }

@@ -20,4 +20,12 @@ void start_diagnostics();
 void write_diagnostic(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
                       std::string_view value);
 
+// The hint that a statement's unit number names no connection.
+void write_unit_hint(std::int32_t unit);
+
+// The hint that shows a text the report leaves out, after `label`: an
+// exception's what(), the descriptor a format refused; cut to the hint's
+// length.
+void write_explanation(std::string_view label, std::string_view text);
+
 }  // namespace listio::detail

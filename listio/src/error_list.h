@@ -84,6 +84,9 @@ constexpr std::int32_t number_of(math_fault fault) { return static_cast<std::int
 // statement; "run-time error" for a number the list does not hold.
 std::string_view message_text(std::int32_t number);
 
+// The same, empty for a number the list does not hold.
+std::string_view listed_message_text(std::int32_t number);
+
 // The message text of floating-point fault `number`; "floating-point error"
 // for a number the list does not hold.
 std::string_view math_message_text(std::int32_t number);

@@ -35,10 +35,12 @@ struct format_entry {
 struct compiled_format {
   std::vector<format_entry> entries;
   std::string literals;
+  std::string_view refused;  // the descriptor a fault entry refused, in the text compiled
 };
 
 // Compiles `text` into `out`, reusing its storage. Never raises: faults are
 // recorded as entries and raised only when the running format reaches them.
+// `text` must outlive the statement that runs the format.
 void compile_format(std::string_view text, compiled_format& out);
 
 // A format running against the items of one statement, one item at a time.

@@ -63,6 +63,7 @@ class format_reader {
       } else if (c == end_of_text) {
         return fault(error_code::format_unclosed);
       } else if (is_unsupported_descriptor(c)) {
+        out_.refused = descriptor_at(pos_);
         return fault(error_code::format_unsupported);
       } else {
         return fault(error_code::format_unexpected);
@@ -82,6 +83,12 @@ class format_reader {
   bool digit_next() {
     const int c = peek();
     return c != end_of_text && is_digit(static_cast<char>(c));
+  }
+
+  // The descriptor that starts at `at`: up to the next comma or parenthesis.
+  std::string_view descriptor_at(std::size_t at) const {
+    const std::size_t end = text_.find_first_of(",()", at + 1);
+    return text_.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
   }
 
   void skip_comma() {
@@ -182,6 +189,7 @@ class format_reader {
 void compile_format(std::string_view text, compiled_format& out) {
   out.entries.clear();
   out.literals.clear();
+  out.refused = {};
   format_reader(text, out).read();
 }
 

@@ -67,7 +67,11 @@ bool format_runner::advance(record_output& out) {
           ++position_;
         }
         break;
-      case format_entry_kind::fault: raise(static_cast<error_code>(entry.first));
+      case format_entry_kind::fault: {
+        raised_condition condition{static_cast<error_code>(entry.first)};
+        condition.explanation = format_->refused;
+        throw condition;
+      }
       case format_entry_kind::integer: return true;
       case format_entry_kind::end: return false;
     }

@@ -14,9 +14,11 @@ bool in_body = false;  // the body of run is running
 
 // What escapes the body of a program: reported as an error of no
 // statement, and the run ends.
-[[noreturn]] void end_after_exception(detail::error_code code) {
+[[noreturn]] void end_after_exception(detail::error_code code, std::string_view what = {}) {
   detail::the_statement = detail::statement_state{};
-  detail::report_and_end_run(detail::raised_condition{code});
+  detail::raised_condition condition{code, statement_kind::general};
+  condition.explanation = what;
+  detail::report_and_end_run(condition);
 }
 
 }  // namespace
@@ -49,6 +51,8 @@ int run(int argc, char** argv, const std::function<int()>& body) {
     end_after_exception(static_cast<detail::error_code>(error.number()));
   } catch (const std::bad_alloc&) {
     end_after_exception(detail::error_code::no_memory);
+  } catch (const std::exception& exception) {
+    end_after_exception(detail::error_code::program_exception, exception.what());
   } catch (...) {
     end_after_exception(detail::error_code::program_exception);
   }

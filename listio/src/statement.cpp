@@ -25,8 +25,14 @@ std::string_view name_of(const raised_condition& condition) {
   return {};
 }
 
-// The hint after the report: where the statement stood in its unit.
+// The hint after the report: where the statement stood in its unit, the
+// unit number that names no connection, or the text the report leaves out.
 void write_hint(const raised_condition& condition, statement_kind kind) {
+  if (condition.code == error_code::unit_not_connected) return write_unit_hint(the_statement.unit);
+  if (condition.code == error_code::program_exception)
+    return write_explanation("the exception said", condition.explanation);
+  if (condition.code == error_code::format_unsupported)
+    return write_explanation("the descriptor refused", condition.explanation);
   const connection* conn = condition.conn;
   const std::string_view value = condition.position ? condition.position->value : std::string_view();
   const std::uint64_t record = condition.position ? condition.position->record : 0;

@@ -134,8 +134,15 @@ struct program_info {
 // arguments it is run(argc, argv, body) and does not return.
 LISTIO_API int run(int argc, char** argv, const std::function<int()>& body, const program_info& program);
 
+// The message of report F<number> (the line after the report's first), or
+// an empty text for a number that has none. The floating-point reports
+// M6101, M6103 and M6104 say "floating-point error: " and the exception.
+LISTIO_API std::string_view message_text(int number);
+
 // A hint after each report, for the user: the record and the text of a bad
-// value, or that a data file did not exist. Also switched on by the
+// value, that a data file did not exist, the unit number of a unit not
+// connected, the what() of an exception that left the body, or the
+// descriptor a format refused. Also switched on by the
 // environment variable LISTIO_DIAGNOSTICS=1 at the start of the run. The
 // report itself stays as it is.
 LISTIO_API void set_diagnostics(bool on);
