@@ -1,0 +1,84 @@
+// The example programs of examples/, each run on the input files beside it,
+// with its output checked byte for byte.
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::show;
+
+std::string example_file(const std::string& name) {
+  std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+result run_example(const std::string& path, std::map<std::string, std::string> files,
+                   std::string input = "") {
+  options o;
+  o.files = std::move(files);
+  o.input_bytes = std::move(input);
+  return harness::run_program(o, path);
+}
+
+TEST(Examples, RowSumsFormattedAndListDirected) {
+  result r = run_example(ROW_SUMS_PATH, {{"matrix.dat", example_file("matrix.dat")}});
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "row  1 sum      10\r\n"
+            "row  2 sum     100\r\n"
+            "row  3 sum       7\r\n"
+            "all sums:         10         100           7\r\n")
+      << show(r.out);
+}
+
+TEST(Examples, DialogueCatchesBadInputAndTheEndOfInput) {
+  struct row {
+    const char* what;
+    std::string input;
+    int exit_status;
+    std::string out;
+  };
+  const std::string again_6101 =
+      "Not a whole number (invalid character in an integer value); again.\r\nHow many points?\r\n";
+  const row rows[] = {
+      {"the answers of examples/", example_file("dialogue-answers.txt"), 0,
+       "How many points?\r\n" + again_6101 + again_6101 + "Taking         42 points.\r\n"},
+      {"bad input, then the end of the input", "abc\n", 1,
+       "How many points?\r\n" + again_6101 + "No answer: the input has ended.\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.what);
+    result r = run_example(DIALOGUE_PATH, {}, c.input);
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.out) << show(r.out);
+  }
+}
+
+TEST(Examples, RunTimeArraysSortedAndSquared) {
+  result r = run_example(RUN_TIME_ARRAYS_PATH, {{"values.dat", example_file("values.dat")}});
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "sorted:      -1.000000    5.000000E-01        2.250000        3.500000\r\n"
+            "     100.000000\r\n"
+            "value      -1.000000 square       1.000000\r\n"
+            "value   5.000000E-01 square   2.500000E-01\r\n"
+            "value       2.250000 square       5.062500\r\n"
+            "value       3.500000 square      12.250000\r\n"
+            "value     100.000000 square   10000.000000\r\n")
+      << show(r.out);
+}
+
+}  // namespace
