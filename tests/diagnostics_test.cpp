@@ -130,10 +130,10 @@ TEST(Diagnostics, AReadFailingBeforeItsFirstValueShowsNone) {
     listio::set_diagnostics(true);
     listio::open(10, "x.dat");
     std::int32_t n = 0;
-    harness::report("status", listio::read(10, -1, n));
+    harness::report("status", listio::read(10, listio::catch_all, n));
     listio::write(10, 5);
     listio::detail::platform().write = file_writes_failing;  // the write-out before the next read fails
-    listio::read(10, 0, n);
+    listio::read(10, listio::catch_none, n);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
@@ -157,14 +157,14 @@ TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
       {"console read",
        [] {
          std::int32_t n = 0;
-         listio::read(listio::default_input_unit, 0, n);
+         listio::read(listio::default_input_unit, listio::catch_none, n);
        },
        "\r\nrun-time error F6101: READ(CON)\r\n- invalid character in an integer value\r\n"},
       {"write after the end of the file",
        [] {
          listio::open(10, "ulaz.dat");
          std::int32_t n = 0;
-         listio::read(10, -1, n);
+         listio::read(10, listio::catch_all, n);
          listio::write(10, n);
        },
        "\r\nrun-time error F6405: WRITE(ulaz.dat)\r\n- statement after the end of the file\r\n"},
@@ -177,6 +177,13 @@ TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
     result r = harness::run_body(o, [&c] {
       listio::set_diagnostics(true);
       c.body();
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.err) << show(r.err);
+  }
+}
+
 const std::string exception_report =
     "\r\nrun-time error F6999\r\n- the program ended by an exception it did not handle\r\n";
 

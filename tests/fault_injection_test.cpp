@@ -179,7 +179,7 @@ TEST(OpenFaults, FileCreatedMeanwhileIsOpenedAsItStands) {
     fail_opens({os_error::not_found, os_error::exists});
     listio::open(10, "ulaz.dat");
     std::int32_t value = 0;
-    report("status", listio::read(10, -1, value));
+    report("status", listio::read(10, listio::catch_all, value));
     report("value", value);
     return 0;
   });

@@ -353,7 +353,7 @@ TEST(Open, SameIndexOnTwoFileSystemsIsTwoFiles) {
     for (std::int32_t unit : {10, 20}) {
       listio::rewind_unit(unit);
       std::int32_t value = 0;
-      listio::read(unit, 0, value);
+      listio::read(unit, listio::catch_none, value);
       report("value", value);
     }
     return 0;
@@ -842,9 +842,9 @@ TEST(Console, TerminalLineRefusedAfterAValueIsDroppedWhole) {
     o.timeout_ms = 5000;
     result r = run_body(o, [] {
       std::int32_t a = 99, b = 99, c = 99;
-      report("status", listio::read(default_input_unit, -1, a, b));
-      report("status", listio::read(default_input_unit, -1));
-      report("status", listio::read(default_input_unit, -1, c));
+      report("status", listio::read(default_input_unit, listio::catch_all, a, b));
+      report("status", listio::read(default_input_unit, listio::catch_all));
+      report("status", listio::read(default_input_unit, listio::catch_all, c));
       report("values", cat({number(a), " ", number(b), " ", number(c)}));
       return 0;
     });
@@ -864,7 +864,7 @@ TEST(Console, EmptyTerminalLinesAreEmptyRecords) {
   result r = run_body(o, [] {
     for (int i = 0; i < 2; ++i) {
       std::int32_t value = 99;
-      report("seen", listio::read(default_input_unit, -1, value));
+      report("seen", listio::read(default_input_unit, listio::catch_all, value));
       report("seen", value);
     }
     return 0;
@@ -882,8 +882,8 @@ TEST(Console, ClosedStandardInputStaysClosedWhenAFileIsOpened) {
   result r = run_body(o, [] {
     listio::open(10, "ulaz.dat");
     std::int32_t console = 99, file = 99;
-    report("console", listio::read(default_input_unit, -1, console));
-    report("file", listio::read(10, -1, file));
+    report("console", listio::read(default_input_unit, listio::catch_all, console));
+    report("file", listio::read(10, listio::catch_all, file));
     report("values", cat({number(console), " ", number(file)}));
     return 0;
   });
@@ -916,7 +916,7 @@ TEST(Console, AReadEndsTheOpenLineOnlyAfterItsOwnUnitWrote) {
       listio::open(7, "CON");
       if (c.unit_writes) listio::write(7, "sedam");
       std::int32_t n = 0;
-      listio::read(7, 0, n);
+      listio::read(7, listio::catch_none, n);
       listio::write_formatted(default_output_unit, "('+drugi')");
       return 0;
     });
