@@ -446,7 +446,12 @@ void run_in_process(const shape& s) {
   }
 }
 
+pid_t fuzzer_pid = 0;
+
+// The run ends through exit, so a forked run also calls this at its end:
+// only the fuzzer's own process removes the directory.
 void remove_run_dir() {
+  if (::getpid() != fuzzer_pid) return;
   for (const std::string& path : {data_path, stderr_path, in_process_path}) ::unlink(path.c_str());
   ::rmdir(run_dir.c_str());
 }
@@ -461,6 +466,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   data_path = run_dir + "/" + data_name;
   stderr_path = run_dir + "/stderr";
   in_process_path = run_dir + "/in-process.dat";
+  fuzzer_pid = ::getpid();
   std::atexit(remove_run_dir);
   counters.create();
   start_fork_server();  // before the library's state exists in this process
