@@ -23,6 +23,14 @@
 // of at most three 64-bit words and a shift, or for values of 10^18 and more
 // with a 128-bit by 64-bit division. No heap and no tables bigger than the
 // powers of five.
+//
+// A real shown in the fixed form, 1 <= |v| < 10^7 with E digits before the
+// point, takes a shorter way: v x 10^(7-E) is exact in a double (v is a
+// 24-bit mantissa times 2^x with x >= -23, and 5^(7-E) <= 5^6 < 2^14, so the
+// product needs at most 38 bits above its lowest one), and so is the same
+// plus 0.5 (below 2^24 with at most 23 places: 47 bits); truncating it
+// rounds the exact value half up. From 10^7 on every float is a whole
+// number, whose digits are rounded half up in 64-bit integers.
 #include "number_text.h"
 
 #include <array>
@@ -98,6 +106,14 @@ LISTIO_NOINLINE std::uint64_t divided_integer(std::uint32_t mantissa, int expone
   return divide_128_by_64(shift_left(uint128{0, mantissa}, exponent + scale), divisor);
 }
 
+// 10^k, exact doubles, for the scaling of the fixed form.
+constexpr std::array<double, real_significant_digits + 1> double_powers = [] {
+  std::array<double, real_significant_digits + 1> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k)
+    powers[k] = static_cast<double>(power_of_ten(static_cast<int>(k)));
+  return powers;
+}();
+
 // floor(mantissa * 2^exponent * 10^scale), known to lie below 10^19.
 std::uint64_t scaled_floor(std::uint32_t mantissa, int exponent, int scale) {
   if (scale < 0) return divided_integer(mantissa, exponent, scale);
@@ -110,6 +126,52 @@ std::uint64_t scaled_floor(std::uint32_t mantissa, int exponent, int scale) {
   if (scale <= one_word_scale) return (static_cast<std::uint64_t>(mantissa) * power.word[0]) >> -shift;
   // Over the float range the shift stays within 1..94 bits.
   return shifted_product(mantissa, power, -shift);
+}
+
+// The digits rounded from the leading ones, and the exponent before and
+// after the carry that makes them a power of ten.
+real_digits rounded(std::uint32_t digits, int decimal_exponent, real_digits& result) {
+  result.form_exponent = decimal_exponent;
+  if (digits == real_digit_scale) {
+    digits = real_digit_scale / 10;
+    ++decimal_exponent;
+  }
+  result.digits = digits;
+  result.exponent = decimal_exponent;
+  return result;
+}
+
+// The largest decimal exponent of a whole number that digits_from_one takes:
+// 10^18 < 2^63, so adding half of 10^11 cannot wrap.
+constexpr int digits_from_one_exponent = 18;
+
+constexpr std::array<std::uint64_t, digits_from_one_exponent + 1> whole_powers = [] {
+  std::array<std::uint64_t, digits_from_one_exponent + 1> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k) powers[k] = power_of_ten(static_cast<int>(k));
+  return powers;
+}();
+
+// The digits of a real with 1 <= |value| < 10^digits_from_one_exponent, the
+// decimal exponent from the binary one and one comparison: below 10^7 from
+// one exact product, above from the whole number (see above).
+real_digits digits_from_one(float value, float magnitude) {
+  const auto biased = static_cast<int>((std::bit_cast<std::uint32_t>(magnitude) >> 23) & 0xFF);
+  const int top = biased - 126;  // 2^(top-1) <= |value| < 2^top
+  int decimal_exponent = (((top - 1) * 78913) >> 18) + 1;
+  real_digits result;
+  result.negative = value < 0;
+  const double exact = magnitude;
+  if (exact >= static_cast<double>(whole_powers[static_cast<std::size_t>(decimal_exponent)]))
+    ++decimal_exponent;
+  if (decimal_exponent <= fixed_form_largest_exponent) {
+    const auto scale = static_cast<std::size_t>(real_significant_digits - decimal_exponent);
+    const double raised_by_half = exact * double_powers[scale] + 0.5;  // exact: truncating rounds half up
+    return rounded(static_cast<std::uint32_t>(raised_by_half), decimal_exponent, result);
+  }
+  const std::uint64_t unit =
+      whole_powers[static_cast<std::size_t>(decimal_exponent - real_significant_digits)];
+  const auto whole = static_cast<std::uint64_t>(magnitude);
+  return rounded(static_cast<std::uint32_t>((whole + unit / 2) / unit), decimal_exponent, result);
 }
 
 int copy_text(const char* text, int length, char* out) {
@@ -171,15 +233,7 @@ real_digits decimal_digits(float value) {
     leading /= 10;
     ++decimal_exponent;
   }
-  result.form_exponent = decimal_exponent;
-  auto digits = static_cast<std::uint32_t>((leading / rounding_divisor + 5) / 10);
-  if (digits == real_digit_scale) {
-    digits = real_digit_scale / 10;
-    ++decimal_exponent;
-  }
-  result.digits = digits;
-  result.exponent = decimal_exponent;
-  return result;
+  return rounded(static_cast<std::uint32_t>((leading / rounding_divisor + 5) / 10), decimal_exponent, result);
 }
 
 int layout_real(const real_digits& number, char* out) {
@@ -224,7 +278,9 @@ char* real_text_ending_at(float value, char* end) {
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<float>(whole) == magnitude) return whole_number_ending_at(whole, value < 0, end);
   }
-  const real_digits digits = decimal_digits(value);
+  const bool from_one =
+      magnitude >= 1.0F && magnitude < static_cast<float>(whole_powers[digits_from_one_exponent]);
+  const real_digits digits = from_one ? digits_from_one(value, magnitude) : decimal_digits(value);
   char* start = end - layout_length(digits);
   layout_real(digits, start);
   return start;
