@@ -275,9 +275,10 @@ TEST(ArrayObject, WorksWithTheStandardAlgorithms) {
   std::iota(t.begin(), t.end(), 0.0f);
   EXPECT_EQ(t(2, 1), 1.0f);
   EXPECT_EQ(t(1, 3), 4.0f);
-  EXPECT_EQ(std::ranges::max(t.span()), 5.0f);
+  const std::span<const float> elements = std::as_const(t).span();
+  EXPECT_EQ(*std::max_element(elements.begin(), elements.end()), 5.0f);
   const listio::list<std::int32_t>& constant = l;
-  EXPECT_EQ(std::ranges::count(constant, 2), 1);
+  EXPECT_EQ(std::count(constant.begin(), constant.end(), 2), 1);
 }
 
 // An element outside the extents, or of an array not allocated, ends the
