@@ -53,11 +53,13 @@ class fifo_writer {
     }
   }
 
-  void start(const std::string& path, const std::string& data) {
+  // The writer opens the FIFO after `delay_ms`, as one started later would.
+  void start(const std::string& path, const std::string& data, int delay_ms) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
     pid_ = ::fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
+      ::usleep(static_cast<useconds_t>(delay_ms) * 1000);
       int fd = ::open(path.c_str(), O_WRONLY);
       bool written = fd >= 0 && support::write_all(fd, data);
       ::_exit(written && ::close(fd) == 0 ? 0 : 1);
@@ -124,8 +126,10 @@ struct row {
   const char* name = "";
   const char* program = "";
   std::function<void(options&)> set_up;
-  std::string fifo_data;  // niz.dat is a FIFO fed with these bytes
+  std::string fifo_data;  // a FIFO, niz.dat unless named, is fed with these bytes
   bool fifo = false;
+  int fifo_delay_ms = 0;  // before its writer opens it
+  std::string fifo_name = "niz.dat";
   bool needs_private_mounts = false;
   bool needs_address_limits = false;
   // Expected:
@@ -266,6 +270,30 @@ std::vector<row> rows() {
     all.push_back(r);
   }
   {
+    // The program waits for a writer that comes after it has started.
+    row r = named("primefile: niz.dat a FIFO whose writer comes half a second later", PRIMEFILE_PATH);
+    r.fifo = true;
+    r.fifo_delay_ms = 500;
+    r.fifo_data = one_to_500_text();
+    r.out = normal.console;
+    r.reports = 0;
+    r.exit_status = 0;
+    r.after = {{"prost.dat", normal.prost}, {"nizA.dat", ""}};
+    all.push_back(r);
+  }
+  {
+    // The counting pass ends when the writer has gone; rewinding the FIFO
+    // then fails.
+    row r = named("pointscan: ulaz.dat a FIFO whose writer comes later", POINTSCAN_PATH);
+    r.fifo = true;
+    r.fifo_name = "ulaz.dat";
+    r.fifo_delay_ms = 300;
+    r.fifo_data = "1 2\n3 4\n";
+    r.out = lines({"ukupno tacaka " + field(2)});
+    r.err = unit_report(6424, "REWIND", "ulaz.dat");
+    all.push_back(r);
+  }
+  {
     // The end of the data arrives when the writer closes the FIFO.
     row r = named("primefile: niz.dat a FIFO with three values", PRIMEFILE_PATH);
     r.fifo = true;
@@ -287,6 +315,55 @@ std::vector<row> rows() {
     r.out = header_lines;
     r.err = unit_report(6421, "WRITE", "prost.dat");
     r.after = {{"niz.dat", one_to_500_text()}, {"prost.dat", "stari\r\n"}, {"nizA.dat", ""}};
+    all.push_back(r);
+  }
+  {
+    // Every write to the pipe that holds one page meets EAGAIN: the console
+    // output waits for the reader and goes on.
+    std::vector<std::string> shown{harness::primeask::count_prompt};
+    std::string answers = "20000\n";
+    for (int i = 1; i <= 20000; ++i) {
+      shown.push_back(harness::primeask::value_prompt(i));
+      answers += "7\n";
+    }
+    shown.push_back("U zadatom nizu od " + field(20000) + " brojeva ima " + field(20000) +
+                    " prostih brojeva.");
+    shown.push_back("Niz prostih brojeva je:");
+    for (int i = 1; i <= 20000; ++i) shown.push_back(field(7));
+    row r =
+        named("primeask: standard input and output pipes that do not block, 20000 answers", PRIMEASK_PATH);
+    r.set_up = [answers](options& o) {
+      o.nonblocking = true;
+      o.input_bytes = answers;
+    };
+    r.out = lines(shown);
+    r.reports = 0;
+    r.exit_status = 0;
+    all.push_back(r);
+  }
+  {
+    // A failure of the file in the counting pass is no end of the data.
+    row r = named("pointscan: reading ulaz.dat fails", POINTSCAN_PATH);
+    r.set_up = [](options& o) {
+      o.prepare = [](const std::string& dir) {
+        // Opened for reading and writing, it answers every read with EINVAL.
+        std::filesystem::create_symlink("/proc/self/clear_refs", std::filesystem::path(dir) / "ulaz.dat");
+      };
+    };
+    r.err = unit_report(6500, "READ", "ulaz.dat");
+    all.push_back(r);
+  }
+  {
+    const std::string ones = repeated("1\n", 3);
+    row r = named("pritisak: reading h.dat fails", PRITISAK_PATH);
+    r.set_up = [ones](options& o) {
+      o.files["ro.dat"] = ones;
+      o.prepare = [](const std::string& dir) {
+        std::filesystem::create_symlink("/proc/self/clear_refs", std::filesystem::path(dir) / "h.dat");
+      };
+    };
+    r.err = unit_report(6500, "READ", "h.dat");
+    r.after = {{"ro.dat", ones}};
     all.push_back(r);
   }
   {
@@ -313,7 +390,9 @@ void check(const row& c) {
   if (c.set_up) c.set_up(o);
   fifo_writer writer;
   if (c.fifo) {
-    o.prepare = [&writer, &c](const std::string& dir) { writer.start(dir + "/niz.dat", c.fifo_data); };
+    o.prepare = [&writer, &c](const std::string& dir) {
+      writer.start(dir + "/" + c.fifo_name, c.fifo_data, c.fifo_delay_ms);
+    };
   }
   result r = harness::run_program(o, c.program);
   EXPECT_FALSE(r.timed_out) << "killed after " << o.timeout_ms << " ms";

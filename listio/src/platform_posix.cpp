@@ -2,6 +2,7 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,27 @@ os_error from_errno(int error) {
 
 namespace {
 
+// A handle that is set not to block (by the other end of a pipe, as an
+// event loop does) answers EAGAIN: wait until it is ready and go on.
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+os_error wait_until_ready(native_handle handle, short event) {
+  struct pollfd ready {};
+  ready.fd = handle;
+  ready.events = event;
+  if (::poll(&ready, 1, -1) < 0) return from_errno(errno);
+  return os_error::none;
+}
+
+// A FIFO is read from its own handle only: opened for reading and writing,
+// the program would let writers come and go before it reads and would
+// never see the end of the data. Opened for reading only, it waits for a
+// writer.
+bool is_fifo(const char* path) {
+  struct stat status {};
+  return ::stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 os_error open_file(const char* path, open_access access, open_creation creation, native_handle* handle) {
   int flags = O_CLOEXEC | O_NOCTTY;
   switch (access) {
@@ -61,6 +83,7 @@ os_error open_file(const char* path, open_access access, open_creation creation,
   }
   if (creation == open_creation::create) flags |= O_CREAT;
   if (creation == open_creation::create_new) flags |= O_CREAT | O_EXCL;
+  if (access == open_access::read_write && is_fifo(path)) return os_error::access_denied;
   int opened = ::open(path, flags, 0666);
   if (opened < 0) return from_errno(errno);
   *handle = opened;
@@ -68,14 +91,18 @@ os_error open_file(const char* path, open_access access, open_creation creation,
 }
 
 os_error read_file(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
-  ssize_t n = ::read(handle, bytes, count);
+  ssize_t n;
+  while ((n = ::read(handle, bytes, count)) < 0 && would_block(errno))
+    if (os_error error = wait_until_ready(handle, POLLIN); error != os_error::none) return error;
   if (n < 0) return from_errno(errno);
   *done = static_cast<std::size_t>(n);
   return os_error::none;
 }
 
 os_error write_file(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
-  ssize_t n = ::write(handle, bytes, count);
+  ssize_t n;
+  while ((n = ::write(handle, bytes, count)) < 0 && would_block(errno))
+    if (os_error error = wait_until_ready(handle, POLLOUT); error != os_error::none) return error;
   if (n < 0) return from_errno(errno);
   *done = static_cast<std::size_t>(n);
   return os_error::none;

@@ -123,20 +123,6 @@ opened_file open_file(const std::string& path) {
   return file;
 }
 
-// Reopens a file that cannot seek (a FIFO) for reading only: as its own
-// writer the program would never see its end. The read-only handle is
-// opened while the first still counts as a writer, so that the open does
-// not wait and no data of a writer that finishes meanwhile are lost.
-void read_only_if_unseekable(const std::string& path, opened_file& file, const file_identity& identity) {
-  if (identity.seekable || file.read_only || file.created) return;
-  native_handle reading = -1;
-  os_error error = platform().open(path.c_str(), open_access::read_only, open_creation::existing, &reading);
-  platform().close(file.handle);
-  if (error != os_error::none) raise(open_error(error));
-  file.handle = reading;
-  file.read_only = true;
-}
-
 // The slot already connected to the file with `identity`, if any.
 unit_slot* connected_slot(const file_identity& identity) {
   for (unit_slot& s : slots)
@@ -188,7 +174,6 @@ bool connect_file(std::int32_t unit, const unit_name& opening, connection& conn)
     if (s->unit != unit) raise(error_code::file_connected_elsewhere);
     return false;  // already connected to this file: keep its position
   }
-  read_only_if_unseekable(path, file, identity);
   conn.name = std::move(path);
   try {
     make_file_connection(conn, file.handle, identity, file.created, file.read_only);

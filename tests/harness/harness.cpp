@@ -374,6 +374,7 @@ class child_streams {
     switch (opts.input) {
       case stream::pipe:
         make_pipe(in_child_, in_parent_);
+        if (opts.nonblocking) set_nonblocking(in_child_.get());
         child_in_ = in_child_.get();
         parent_in_ = in_parent_.get();
         break;
@@ -399,6 +400,10 @@ class child_streams {
     switch (opts.output) {
       case stream::pipe:
         make_pipe(out_parent_, out_child_);
+        if (opts.nonblocking) {
+          set_nonblocking(out_child_.get());
+          ::fcntl(out_child_.get(), F_SETPIPE_SZ, 4096);  // fills at once: the child's writes meet EAGAIN
+        }
         child_out_ = out_child_.get();
         parent_out_ = out_parent_.get();
         break;

@@ -55,6 +55,9 @@ struct options {
   stream output = stream::pipe;
   // Standard error: a pipe or closed.
   stream error = stream::pipe;
+  // The child's ends of the standard input and output pipes are set not to
+  // block (as an event loop sets them), and the output pipe holds one page.
+  bool nonblocking = false;
   std::string input_bytes;
   // Files created in the run directory before the run (name -> bytes);
   // names may contain subdirectories.
