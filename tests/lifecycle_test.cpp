@@ -263,9 +263,9 @@ TEST(Closing, DeviceFullAtTheEndIsReportedAndTheOtherUnitsStillClose) {
   EXPECT_EQ(r.files["drugi.dat"], " drugi\r\n");
 }
 
-// An interrupt is left to the platform: no report, no closing of units and
-// no pending console line end.
-TEST(Interrupt, WhileWaitingForInputEndsTheProcessAsIs) {
+// An interrupt ends the process by its default action, with no report and
+// no pending console line end; the complete records held are handed over.
+TEST(Interrupt, WhileWaitingForInputHandsOverTheHeldRecordsAndEnds) {
   options o;
   o.input = stream::terminal;
   o.dialogue = {{"unesite", "\x03"}};
@@ -284,7 +284,7 @@ TEST(Interrupt, WhileWaitingForInputEndsTheProcessAsIs) {
   EXPECT_EQ(r.err, "") << show(r.err);
   EXPECT_EQ(r.out, "unesite") << show(r.out);
   ASSERT_EQ(r.files.count("prost.dat"), 1u);
-  EXPECT_EQ(r.files["prost.dat"], "");  // the record was still in the buffer
+  EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");  // the record was still in the buffer
 }
 
 }  // namespace

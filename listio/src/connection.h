@@ -58,6 +58,7 @@ struct connection {
   unsigned char* rpos = nullptr;  // next input byte
   unsigned char* rend = nullptr;  // end of the input bytes held
   unsigned char* wpos = nullptr;  // next output byte of a file in writing state
+  held_output held;               // the buffer's complete output records, for a signal
 
   file_offset offset = 0;  // of the handle in the file
   file_identity identity{};

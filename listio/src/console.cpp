@@ -42,11 +42,13 @@ class console_output {
   record_room show_other_record(const char* bytes, std::size_t length);
   void show_record_in_place(char* record, std::size_t length);
   void hand_over_full_block();
+  void record_ended();
   bool terminal_ = false;
   bool line_open_ = false;
   bool failed_ = false;
   std::unique_ptr<char[]> block_;  // bytes not yet handed to standard output
   std::size_t used_ = 0;
+  held_output held_;  // the block's complete records, for a signal
 };
 
 console_output output;
@@ -147,6 +149,16 @@ void console_output::start(bool terminal) {
   failed_ = false;
   if (!block_) block_ = std::make_unique<char[]>(block_size + block_slack);
   used_ = 0;
+  held_.handle = standard_output;
+  held_.bytes = block_.get();
+  keep_held_output(held_);
+}
+
+// The one place where the console marks a record end: a record, a line end
+// or the prompt is complete, and a signal hands it over.
+void console_output::record_ended() {
+  mark_record_end(held_, used_);
+  if (terminal_) flush();
 }
 
 void console_output::append(const char* bytes, std::size_t length) {
@@ -180,14 +192,13 @@ void console_output::show_record_in_place(char* record, std::size_t length) {
     std::memcpy(at, control.bytes, control.length);
   }
   used_ += control.length + body_length;
+  record_ended();  // before a full block goes, so that a signal meanwhile has the whole record
   if (used_ >= block_size) hand_over_full_block();
-  if (terminal_) flush();
 }
 
 void console_output::hand_over_full_block() {
-  os_error error = write_fully(standard_output, block_.get(), block_size);
   used_ -= block_size;
-  std::memmove(block_.get(), block_.get() + block_size, used_);
+  os_error error = hand_over(held_, block_size, used_);  // the rest moves down
   if (error == os_error::none || failed_) return;
   used_ = 0;  // as flush does: what follows the failure is lost
   failed_ = true;
@@ -204,6 +215,7 @@ record_room console_output::show_record(const char* bytes, std::size_t length) {
   lent[-1] = '\r';
   lent[0] = '\n';
   used_ += 1 + length;
+  record_ended();
   return place_record();
 }
 
@@ -227,7 +239,7 @@ LISTIO_NOINLINE record_room console_output::show_other_record(const char* bytes,
     append(control.bytes, control.length);
     append(body, body_length);
   }
-  if (terminal_) flush();
+  record_ended();
   return place_record();
 }
 
@@ -235,16 +247,16 @@ void console_output::end_line() {
   if (!line_open_) return;
   line_open_ = false;
   append("\r\n", 2);
-  if (terminal_) flush();
+  record_ended();
 }
 
 void console_output::write_raw(const char* bytes, std::size_t length) {
   append(bytes, length);
-  if (terminal_) flush();
+  record_ended();
 }
 
 void console_output::flush() {
-  os_error error = write_fully(standard_output, block_.get(), used_);
+  os_error error = hand_over(held_, used_, 0);
   used_ = 0;  // what could not be written is lost; do not retry it forever
   if (error == os_error::none || failed_) return;
   failed_ = true;  // reported once, by the statement that wrote
@@ -252,7 +264,7 @@ void console_output::flush() {
 }
 
 void console_output::flush_quietly() {
-  write_fully(standard_output, block_.get(), used_);
+  hand_over(held_, used_, 0);
   used_ = 0;
 }
 

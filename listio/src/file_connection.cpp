@@ -8,9 +8,9 @@
 namespace listio::detail {
 namespace {
 
-void write_block(connection& conn, const unsigned char* bytes, std::size_t length) {
-  if (os_error error = write_fully(conn.handle, bytes, length); error != os_error::none)
-    raise(write_error(error));
+// Writes the first `length` bytes of the buffer.
+void write_block(connection& conn, std::size_t length) {
+  if (os_error error = hand_over(conn.held, length, 0); error != os_error::none) raise(write_error(error));
   conn.offset += static_cast<file_offset>(length);
 }
 
@@ -21,7 +21,7 @@ void write_out(connection& conn) {
   auto length = static_cast<std::size_t>(conn.wpos - conn.buffer.get());
   conn.wpos = conn.buffer.get();
   drop_input(conn);
-  if (length > 0) write_block(conn, conn.buffer.get(), length);
+  if (length > 0) write_block(conn, length);
 }
 
 // Enters writing state at the position reading has reached, and cuts the
@@ -72,7 +72,7 @@ void put_bytes(connection& conn, const char* bytes, std::size_t count) {
     count -= n;
     if (conn.wpos == end) {
       conn.wpos = conn.buffer.get();
-      write_block(conn, conn.buffer.get(), conn.capacity);
+      write_block(conn, conn.capacity);
     }
   }
 }
@@ -80,6 +80,7 @@ void put_bytes(connection& conn, const char* bytes, std::size_t count) {
 record_room put_file_record(connection& conn, const char* bytes, std::size_t length) {
   put_bytes(conn, bytes, length);
   put_bytes(conn, "\r\n", 2);
+  mark_record_end(conn.held, static_cast<std::size_t>(conn.wpos - conn.buffer.get()));
   return {};
 }
 
@@ -99,10 +100,12 @@ void close_file(connection& conn) {
   try {
     write_out(conn);
   } catch (...) {
+    forget_held_output(conn.held);
     platform().close(conn.handle);  // the write failure is the one reported
     conn.handle = -1;
     throw;
   }
+  forget_held_output(conn.held);
   native_handle handle = conn.handle;
   conn.handle = -1;
   if (platform().close(handle) != os_error::none) raise(error_code::close_failed);
@@ -123,6 +126,9 @@ void make_file_connection(connection& conn, native_handle handle, const file_ide
   conn.writing = created;
   conn.created = created;
   give_buffer(conn, file_buffer_size);
+  conn.held.handle = handle;
+  conn.held.bytes = reinterpret_cast<char*>(conn.buffer.get());
+  keep_held_output(conn.held);
 }
 
 }  // namespace listio::detail

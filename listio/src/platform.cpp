@@ -1,27 +1,95 @@
 // The table of system calls in use, and the loops that every platform shares.
 #include "platform.h"
 
+#include <cstring>
+
 namespace listio::detail {
 namespace {
 
 platform_calls calls = system_platform();
+
+// The outputs a signal hands over: the console's and one for each file unit.
+constexpr std::size_t most_held = 64;
+std::atomic<held_output*> held_outputs[most_held];
+
+// Whether held output is being written by the program (a signal then
+// waits for the write under way) or by the end of the process.
+enum hand_over_state : int { idle, writing, ending };
+std::atomic<int> state{idle};
+std::atomic<int> pending_signal{0};
+
+// Writes bytes [*handed, length) of `bytes`, counting in *handed what the
+// system took; stops early when a signal waits.
+os_error write_from(native_handle handle, const char* bytes, std::size_t length,
+                    std::atomic<std::size_t>& handed) {
+  for (std::size_t at = handed.load(); at < length; at = handed.load()) {
+    std::size_t done = 0;
+    os_error error = calls.write(handle, bytes + at, length - at, &done);
+    handed.store(at + done);
+    if (pending_signal.load() != 0) return os_error::interrupted;
+    if (error == os_error::interrupted) continue;
+    if (error != os_error::none) return error;
+    if (done == 0) return os_error::no_space;
+  }
+  return os_error::none;
+}
 
 }  // namespace
 
 platform_calls& platform() { return calls; }
 
 os_error write_fully(native_handle handle, const void* bytes, std::size_t length) {
-  const char* next = static_cast<const char*>(bytes);
-  while (length > 0) {
-    std::size_t done = 0;
-    os_error error = calls.write(handle, next, length, &done);
-    if (error == os_error::interrupted) continue;
-    if (error != os_error::none) return error;
-    if (done == 0) return os_error::no_space;
-    next += done;
-    length -= done;
+  std::atomic<std::size_t> handed{0};  // a signal waits only while held output is written
+  return write_from(handle, static_cast<const char*>(bytes), length, handed);
+}
+
+os_error hand_over(held_output& held, std::size_t length, std::size_t kept) {
+  // Where another thread ends the process (a console control event on
+  // Windows), this waits for that end.
+  for (int expected = idle; !state.compare_exchange_strong(expected, writing);) expected = idle;
+  os_error error = write_from(held.handle, held.bytes, length, held.handed);
+  if (pending_signal.load() == 0) {
+    std::memmove(held.bytes, held.bytes + length, kept);
+    held.handed.store(0);
+    held.complete.store(kept);
   }
-  return os_error::none;
+  state.store(idle);
+  if (int signal = pending_signal.load(); signal != 0 && start_ending(signal)) {
+    hand_over_held();  // the rest of the complete records, this buffer's too
+    end_by_signal(signal);
+  }
+  return error;
+}
+
+void keep_held_output(held_output& held) {
+  for (std::atomic<held_output*>& slot : held_outputs) {
+    held_output* empty = nullptr;
+    if (slot.load() == &held || slot.compare_exchange_strong(empty, &held)) return;
+  }
+}
+
+void forget_held_output(held_output& held) {
+  for (std::atomic<held_output*>& slot : held_outputs) {
+    held_output* kept = &held;
+    slot.compare_exchange_strong(kept, nullptr);
+  }
+}
+
+bool start_ending(int signal) {
+  int expected = idle;
+  if (state.compare_exchange_strong(expected, ending)) return true;
+  if (expected == writing) pending_signal.store(signal);
+  return false;
+}
+
+void hand_over_held() {
+  for (std::atomic<held_output*>& slot : held_outputs) {
+    held_output* held = slot.load();
+    if (!held) continue;
+    std::size_t complete = held->complete.load(std::memory_order_acquire);
+    while (write_from(held->handle, held->bytes, complete, held->handed) == os_error::interrupted) {
+    }
+  }
 }
 
 os_error read_retrying(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {

@@ -5,6 +5,7 @@
 // (platform_posix.cpp), one Windows (platform_windows.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -92,10 +93,47 @@ os_error write_fully(native_handle handle, const void* bytes, std::size_t length
 // Reads once through platform().read, going on after interruptions.
 os_error read_retrying(native_handle handle, void* bytes, std::size_t count, std::size_t* done);
 
+// Output held in a buffer on its way to a handle. The statements mark where
+// each complete record ends in it; a signal that ends the process hands
+// over bytes [handed, complete): the complete records not yet written.
+struct held_output {
+  native_handle handle = -1;
+  char* bytes = nullptr;  // the buffer
+  std::atomic<std::size_t> handed{0};
+  std::atomic<std::size_t> complete{0};
+};
+
+// The one mark of a record end: the buffer holds complete records up to `end`.
+inline void mark_record_end(held_output& held, std::size_t end) {
+  held.complete.store(end, std::memory_order_release);
+}
+
+// Writes the first `length` bytes of the buffer as write_fully does, then
+// moves the `kept` complete bytes that follow them to its start. A signal
+// that arrives meanwhile waits for the write and the move, so that no byte
+// is handed over twice or lost.
+os_error hand_over(held_output& held, std::size_t length, std::size_t kept);
+
+// A signal hands over `held` from now until it is forgotten.
+void keep_held_output(held_output& held);
+void forget_held_output(held_output& held);
+
+// For the signal handlers of each platform. A handler calls start_ending
+// first: true when it is to hand over what is held (hand_over_held) and end
+// the process; false when a hand_over is under way, which then ends the
+// process through end_by_signal as soon as its write returns.
+bool start_ending(int signal);
+void hand_over_held();
+[[noreturn]] void end_by_signal(int signal);
+
 // Process set-up at the start of the run: the standard streams in binary
 // mode; a closed standard stream is occupied by a handle that still acts as
 // closed, so that no file takes its number; broken pipes and file size
-// limits come back as write failures instead of ending the process.
+// limits come back as write failures instead of ending the process. The
+// signals that end a process (termination, hang-up, CPU time limit,
+// interrupt, and the crashes: bad memory access, bus error, abort), and on
+// Windows the console's control events, first hand over the complete
+// records held; a signal the process ignores or handles itself is left so.
 void prepare_process();
 
 // 53-bit precision and rounding to nearest.

@@ -161,7 +161,43 @@ void on_floating_point_signal(int, siginfo_t* info, void*) {
 
 constexpr int trapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGXCPU, SIGINT, SIGSEGV, SIGBUS, SIGABRT};
+
+void on_ending_signal(int signal) {
+  int saved = errno;
+  if (start_ending(signal)) {
+    hand_over_held();
+    end_by_signal(signal);
+  }
+  errno = saved;  // the write under way goes on and ends the process when it returns
+}
+
+// Without SA_RESTART, so that a write that waits returns at the signal; the
+// other ending signals wait while one is handled.
+void hand_over_on_ending_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : ending_signals) sigaddset(&action.sa_mask, signal);
+  for (int signal : ending_signals) {
+    struct sigaction current {};
+    bool by_default = ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+                      current.sa_handler == SIG_DFL;
+    if (by_default) ::sigaction(signal, &action, nullptr);
+  }
+}
+
 }  // namespace
+
+void end_by_signal(int signal) {
+  ::signal(signal, SIG_DFL);
+  sigset_t waiting;
+  sigemptyset(&waiting);
+  sigaddset(&waiting, signal);
+  ::sigprocmask(SIG_UNBLOCK, &waiting, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);  // not reached: the signal's default action ends the process
+}
 
 const platform_calls& system_platform() {
   static constexpr platform_calls calls{open_file,     read_file,  write_file,  seek_file,
@@ -177,6 +213,7 @@ void prepare_process() {
 #ifdef SIGXFSZ
   ::signal(SIGXFSZ, SIG_IGN);
 #endif
+  hand_over_on_ending_signals();
 }
 
 void set_floating_point_precision() {

@@ -283,7 +283,20 @@ LONG WINAPI floating_point_fault(EXCEPTION_POINTERS* fault) {
   return EXCEPTION_CONTINUE_SEARCH;  // the trap function does not return
 }
 
+// Ctrl-C, Ctrl-Break and the closing of the console window: the complete
+// records held are handed over, then the default handler ends the process.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  if (start_ending(static_cast<int>(event))) {
+    hand_over_held();
+    return FALSE;
+  }
+  for (;;) Sleep(INFINITE);  // the write under way ends the process when it returns
+}
+
 }  // namespace
+
+void end_by_signal(int) { ExitProcess(STATUS_CONTROL_C_EXIT); }  // as the default handler does
 
 const platform_calls& system_platform() { return system_calls; }
 
@@ -295,6 +308,7 @@ void prepare_process() {
     occupy_if_closed(stream);
     _setmode(stream, _O_BINARY);
   }
+  SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 void set_floating_point_precision() {

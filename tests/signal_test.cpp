@@ -1,0 +1,152 @@
+// A signal that ends the process: every complete record held for the
+// console and for the file units is handed over first, no record in part
+// and no pending console line end, no report; then the process ends by the
+// same signal. The bytes are those of the same run ended normally, cut
+// after its last complete record.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "harness/harness.h"
+#include "listio/statements.h"
+#include "platform.h"
+
+namespace {
+
+using harness::options;
+using harness::result;
+using harness::run_body;
+using harness::show;
+using harness::stream;
+using listio::default_output_unit;
+using listio::detail::native_handle;
+using listio::detail::os_error;
+using listio::detail::platform;
+using listio::detail::system_platform;
+
+// 100 records of 20 bytes on unit 10 (out.dat), the first 1024-byte block
+// written at the 52nd, and `console_records` on the console.
+void write_records(int console_records) {
+  listio::open(10, "out.dat");
+  for (std::int32_t i = 1; i <= 100; ++i) listio::write_formatted(10, "('record',I12)", i);
+  for (std::int32_t i = 1; i <= console_records; ++i) listio::write(default_output_unit, "line", i);
+}
+
+// A write to the console, or to a file, that hands the system the first
+// half of what it is given, then gets `pending` while it is under way.
+int pending = 0;
+bool interrupt_console = false;
+os_error write_half_then_signal(native_handle handle, const void* bytes, std::size_t count,
+                                std::size_t* done) {
+  bool interrupted = interrupt_console ? handle == listio::detail::standard_output : handle > 2;
+  if (!interrupted || pending == 0) return system_platform().write(handle, bytes, count, done);
+  os_error error = system_platform().write(handle, bytes, count / 2, done);
+  ::raise(pending);
+  pending = 0;
+  return error;
+}
+
+// A handler that is not the default one (a sanitizer's) is left in place.
+bool default_action(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
+}
+
+// What a run that writes `console_records` leaves when it ends normally.
+result normal_run(stream output, int console_records) {
+  options o;
+  o.output = output;
+  return run_body(o, [console_records] {
+    write_records(console_records);
+    return 0;
+  });
+}
+
+// The bytes up to and with the last CR LF within the first `limit`.
+std::string complete_records(const std::string& bytes, std::size_t limit) {
+  std::size_t end = bytes.rfind("\r\n", limit - 2);
+  return end == std::string::npos ? std::string() : bytes.substr(0, end + 2);
+}
+
+void expect_ended_by(const result& r, int signal) {
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, -1);
+  EXPECT_EQ(r.signal, signal);
+  EXPECT_EQ(r.err, "") << show(r.err);  // no report
+}
+
+struct ending {
+  const char* name;
+  int signal;
+  void (*end)(int signal);
+};
+
+void raise_it(int signal) { ::raise(signal); }
+void abort_it(int) { std::abort(); }
+void dereference_null(int) { *static_cast<volatile int*>(nullptr) = 1; }
+
+TEST(Signals, HandOverEveryCompleteRecordThenEndTheProcess) {
+  const ending endings[] = {
+      {"SIGTERM", SIGTERM, raise_it}, {"SIGHUP", SIGHUP, raise_it},
+      {"SIGXCPU", SIGXCPU, raise_it}, {"SIGINT", SIGINT, raise_it},
+      {"SIGSEGV", SIGSEGV, raise_it}, {"SIGBUS", SIGBUS, raise_it},
+      {"abort", SIGABRT, abort_it},   {"a null pointer", SIGSEGV, dereference_null},
+  };
+  for (stream output : {stream::pipe, stream::file}) {
+    const result normal = normal_run(output, 3);
+    ASSERT_EQ(normal.exit_status, 0);
+    for (const ending& e : endings) {
+      SCOPED_TRACE(std::string(e.name) + (output == stream::pipe ? ", output a pipe" : ", output a file"));
+      if (!default_action(e.signal)) {
+        std::cout << "skipped " << e.name << ": the sanitizer handles it\n";
+        continue;
+      }
+      options o;
+      o.output = output;
+      result r = run_body(o, [&e] {
+        write_records(3);
+        e.end(e.signal);
+        return 0;
+      });
+      expect_ended_by(r, e.signal);
+      // The console's last line end is still pending: it is not written.
+      EXPECT_EQ(show(r.out), show(normal.out.substr(0, normal.out.size() - 2)));
+      EXPECT_EQ(show(r.files["out.dat"]), show(normal.files.at("out.dat")));
+    }
+  }
+}
+
+TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
+  // The file's first block holds 51 complete records and the start of the
+  // 52nd; the console's block, written at the end of the body, 3000 lines.
+  const result normal = normal_run(stream::pipe, 3000);
+  ASSERT_EQ(normal.exit_status, 0);
+  for (bool console : {false, true}) {
+    SCOPED_TRACE(console ? "the console" : "out.dat");
+    result r = run_body(options{}, [console] {
+      pending = SIGTERM;
+      interrupt_console = console;
+      platform().write = write_half_then_signal;
+      write_records(3000);
+      listio::detail::flush_console();
+      return 0;
+    });
+    expect_ended_by(r, SIGTERM);
+    const std::string& file = normal.files.at("out.dat");
+    EXPECT_EQ(show(r.files["out.dat"]), show(console ? file : complete_records(file, 1024)));
+    const std::string shown =
+        console ? normal.out.substr(0, normal.out.size() - 2) : "";  // the line end pending
+    EXPECT_EQ(r.out.size(), shown.size());
+    EXPECT_TRUE(r.out == shown) << show(r.out.substr(0, 200));
+  }
+}
+
+}  // namespace
