@@ -124,6 +124,7 @@ std::string repeated(const std::string& line, int times) {
 
 struct row {
   const char* name = "";
+  std::string label;  // a name made up for a row of a family
   const char* program = "";
   std::function<void(options&)> set_up;
   std::string fifo_data;  // a FIFO, niz.dat unless named, is fed with these bytes
@@ -135,7 +136,8 @@ struct row {
   // Expected:
   std::string out;
   std::string err;
-  int reports = 1;  // "run-time error" in standard error
+  std::string input_after;  // standard input afterwards, when it is a file
+  int reports = 1;          // "run-time error" in standard error
   int exit_status = 1;
   files after;  // every regular file of the run directory
 };
@@ -163,6 +165,28 @@ std::vector<row> rows() {
     r.err = unit_report(6423, "WRITE", "CON");
     r.after = {{"ulaz.dat", points}};
     all.push_back(r);
+  }
+  // A data file that is the file behind a standard handle is connected
+  // already: to the console. Nothing is cut or written.
+  for (const char* target : {"/dev/stdin", "/dev/stdout", "/dev/stderr"}) {
+    for (stream kind : {stream::file, stream::terminal}) {
+      if (kind == stream::terminal && std::string(target) == "/dev/stderr") continue;  // a pipe only
+      row r = named("", PRIMEFILE_PATH);
+      r.label = std::string("primefile: prost.dat a link to ") + target +
+                (kind == stream::file ? ", the handles files" : ", the handles a terminal");
+      r.set_up = [kind, target](options& o) {
+        o.files["niz.dat"] = one_to_500_text();
+        o.input = o.output = kind;
+        o.input_bytes = "standard input\n";
+        o.prepare = [target](const std::string& dir) {
+          std::filesystem::create_symlink(target, std::filesystem::path(dir) / "prost.dat");
+        };
+      };
+      r.err = unit_report(6413, "OPEN", "prost.dat");
+      r.after = {{"niz.dat", one_to_500_text()}};
+      if (kind == stream::file) r.input_after = "standard input\n";
+      all.push_back(r);
+    }
   }
   {
     // With standard error closed, the report must not end up in niz.dat.
@@ -206,6 +230,18 @@ std::vector<row> rows() {
     all.push_back(r);
   }
   {
+    // The console output goes out at the end of the run, after the files
+    // are written out; it is still the write statements' output that failed.
+    row r = named("primefile: standard output closed", PRIMEFILE_PATH);
+    r.set_up = [](options& o) {
+      o.output = stream::closed;
+      o.files["niz.dat"] = one_to_500_text();
+    };
+    r.err = unit_report(6423, "WRITE", "CON");
+    r.after = {{"niz.dat", one_to_500_text()}, {"prost.dat", normal.prost}, {"nizA.dat", ""}};
+    all.push_back(r);
+  }
+  {
     // No death by SIGPIPE: the console output fails when it is written out
     // at the end, after prost.dat has been written out.
     row r = named("primefile: standard output a broken pipe", PRIMEFILE_PATH);
@@ -213,7 +249,7 @@ std::vector<row> rows() {
       o.output = stream::broken_pipe;
       o.files["niz.dat"] = one_to_500_text();
     };
-    r.err = unit_report(6423, "CLOSE", "CON");
+    r.err = unit_report(6423, "WRITE", "CON");
     r.after = {{"niz.dat", one_to_500_text()}, {"prost.dat", normal.prost}, {"nizA.dat", ""}};
     all.push_back(r);
   }
@@ -384,7 +420,7 @@ std::vector<row> rows() {
 }
 
 void check(const row& c) {
-  SCOPED_TRACE(c.name);
+  SCOPED_TRACE(c.label.empty() ? std::string(c.name) : c.label);
   options o;
   o.timeout_ms = 20000;
   if (c.set_up) c.set_up(o);
@@ -400,6 +436,7 @@ void check(const row& c) {
   EXPECT_EQ(r.exit_status, c.exit_status);
   EXPECT_EQ(harness::count_reports(r.err), c.reports) << show(r.err.substr(0, 2000));
   EXPECT_EQ(show(r.err.substr(0, 2000)), show(c.err));
+  EXPECT_EQ(show(r.in), show(c.input_after));
   EXPECT_EQ(r.out.size(), c.out.size());
   EXPECT_TRUE(r.out == c.out) << "standard output differs: " << show(r.out.substr(0, 2000));
   for (const auto& [name, bytes] : c.after) {

@@ -53,12 +53,16 @@ void apply_floating_point_traps() {
     disable_floating_point_traps();
 }
 
-// A failure while the run ends: reported as closing `name`, and noted for
-// the exit status.
-void report_closing_failure(error_code code, std::string_view name) {
+// A failure while the run ends: reported as `kind` of `name`, and noted
+// for the exit status.
+void report_ending_failure(error_code code, statement_kind kind, std::string_view name) {
   std::int32_t number = number_of(code);
-  report(number, statement_kind::close, name, message_text(number));
+  report(number, kind, name, message_text(number));
   closing_failed = true;
+}
+
+void report_closing_failure(error_code code, std::string_view name) {
+  report_ending_failure(code, statement_kind::close, name);
 }
 
 // A program that calls exit itself still gets its units closed; its exit
@@ -113,7 +117,8 @@ void end_run() {
     detail::end_console_line();
     detail::flush_console();
   } catch (const detail::raised_condition& condition) {
-    detail::report_closing_failure(condition.code, "CON");
+    // The bytes that failed are the output of write statements.
+    detail::report_ending_failure(condition.code, statement_kind::write, "CON");
   }
   std::fflush(nullptr);
   detail::the_run_phase = detail::run_phase::ended;

@@ -130,6 +130,18 @@ unit_slot* connected_slot(const file_identity& identity) {
   return nullptr;
 }
 
+// Whether the file is the one behind a standard handle, which the
+// console's input or output goes through: a write statement on the unit
+// would cut the console's file, or the console would write over its records.
+bool is_standard_file(const file_identity& identity) {
+  for (native_handle handle : {standard_input, standard_output, standard_error}) {
+    file_identity standard;
+    if (platform().identify(handle, &standard) == os_error::none && same_file(standard, identity))
+      return true;
+  }
+  return false;
+}
+
 // Frees the slot, then writes out and closes its connection.
 void close_slot(unit_slot& s) {
   the_recent_unit.conn = nullptr;
@@ -173,6 +185,10 @@ bool connect_file(std::int32_t unit, const unit_name& opening, connection& conn)
     platform().close(file.handle);
     if (s->unit != unit) raise(error_code::file_connected_elsewhere);
     return false;  // already connected to this file: keep its position
+  }
+  if (is_standard_file(identity)) {
+    platform().close(file.handle);
+    raise(error_code::file_connected_elsewhere);
   }
   conn.name = std::move(path);
   try {

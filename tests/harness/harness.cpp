@@ -657,6 +657,7 @@ result run_child(const options& opts, const std::string& argv0,
   talk.check_dialogue_finished();
 
   if (opts.output == stream::file) read_file(root.path() / "stdout", r.out);
+  if (opts.input == stream::file) read_file(root.path() / "stdin", r.in);
   collect_files(dir, r.files);
   r.reports = reports.values();
   return r;

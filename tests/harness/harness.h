@@ -98,6 +98,7 @@ struct reported_value {
 
 struct result {
   std::string out, err;  // exact bytes of standard output and standard error
+  std::string in;        // standard input afterwards, when it is a file
   int exit_status = -1;  // -1 when killed by a signal
   int signal = 0;
   bool timed_out = false;  // killed (SIGKILL) after timeout_ms
