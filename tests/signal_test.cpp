@@ -126,24 +126,36 @@ TEST(Signals, HandOverEveryCompleteRecordThenEndTheProcess) {
 
 TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
   // The file's first block holds 51 complete records and the start of the
-  // 52nd; the console's block, written at the end of the body, 3000 lines.
-  const result normal = normal_run(stream::pipe, 3000);
-  ASSERT_EQ(normal.exit_status, 0);
-  for (bool console : {false, true}) {
-    SCOPED_TRACE(console ? "the console" : "out.dat");
-    result r = run_body(options{}, [console] {
+  // 52nd. 3000 console lines are handed over at the end of the body; of
+  // 5000, the first 64 KiB block goes when a record passes its end.
+  struct interrupted_write {
+    const char* name;
+    bool console;
+    int console_records;
+  };
+  for (const interrupted_write& w : {interrupted_write{"out.dat's first block", false, 3000},
+                                     interrupted_write{"the console at the end", true, 3000},
+                                     interrupted_write{"the console's first full block", true, 5000}}) {
+    SCOPED_TRACE(w.name);
+    const result normal = normal_run(stream::pipe, w.console_records);
+    ASSERT_EQ(normal.exit_status, 0);
+    result r = run_body(options{}, [&w] {
       pending = SIGTERM;
-      interrupt_console = console;
+      interrupt_console = w.console;
       platform().write = write_half_then_signal;
-      write_records(3000);
+      write_records(w.console_records);
       listio::detail::flush_console();
       return 0;
     });
     expect_ended_by(r, SIGTERM);
     const std::string& file = normal.files.at("out.dat");
-    EXPECT_EQ(show(r.files["out.dat"]), show(console ? file : complete_records(file, 1024)));
-    const std::string shown =
-        console ? normal.out.substr(0, normal.out.size() - 2) : "";  // the line end pending
+    EXPECT_EQ(show(r.files["out.dat"]), show(w.console ? file : complete_records(file, 1024)));
+    // The line end pending is not written; the record that fills a block
+    // goes whole.
+    std::string shown;
+    if (w.console)
+      shown = normal.out.substr(
+          0, w.console_records == 3000 ? normal.out.size() - 2 : normal.out.find("\r\n", 65536));
     EXPECT_EQ(r.out.size(), shown.size());
     EXPECT_TRUE(r.out == shown) << show(r.out.substr(0, 200));
   }
