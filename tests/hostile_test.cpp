@@ -54,7 +54,7 @@ class fifo_writer {
   }
 
   // The writer opens the FIFO after `delay_ms`, as one started later would.
-  void start(const std::string& path, const std::string& data, int delay_ms) {
+  void start(const std::string& path, const std::string& data, int delay_ms = 0) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
     pid_ = ::fork();
     ASSERT_GE(pid_, 0);
