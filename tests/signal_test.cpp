@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "console.h"
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/statements.h"
 #include "platform.h"
@@ -80,7 +81,8 @@ void expect_ended_by(const result& r, int signal) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, -1);
   EXPECT_EQ(r.signal, signal);
-  EXPECT_EQ(r.err, "") << show(r.err);  // no report
+  // No report (an emulator may add a note of its own on the core dump).
+  EXPECT_EQ(harness::count_reports(r.err), 0) << show(r.err);
 }
 
 struct ending {
