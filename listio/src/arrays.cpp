@@ -55,9 +55,10 @@ void* allocate_array(array_descriptor& array, std::int32_t rank, const array_bou
                      std::int32_t element_size) {
   void* storage = nullptr;
   detail::operation_call(statement_kind::general, [&] {
+    // Checked first: the descriptor of an allocated array keeps its storage.
+    if (array.flags & array_allocated) raise(error_code::array_already_allocated);
     std::size_t elements = set_up(array, rank, bounds);
     // Storage, cleared so that an element no read reached holds zero.
-    if (array.flags & array_allocated) raise(error_code::array_already_allocated);
     std::size_t bytes = 0;
     if (element_size < 0 || !multiply(elements, static_cast<std::size_t>(element_size), bytes))
       raise(error_code::no_memory_for_array);
