@@ -395,7 +395,7 @@ TEST(ReferenceModel, RoundsTo17DigitsBefore7) {
       {std::string(17, '9') + "4", 7, 7, "1", 8},
   };
   for (const auto& c : cases) {
-    reference::Digits d{};
+    reference::Digits<reference::float_limbs> d{};
     d.count = static_cast<int>(c.exact.size());
     std::memcpy(d.digit, c.exact.data(), c.exact.size());
     d.exponent = c.exponent;

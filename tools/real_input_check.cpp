@@ -1,6 +1,8 @@
 // Converts a large set of random real texts with convert_real and compares
 // every result with the C library's strtod followed by the narrowing to
-// single precision. The set is fixed by the seed, whatever the thread count.
+// single precision. The set is fixed by the seed, whatever the thread count
+// and the target: the texts near halfway points are worked out in integers,
+// not in the target's long double, and the digest of the set is shown.
 // Besides typical data it holds texts near the halfway points between
 // floats and between doubles, the shapes of the fast path and just beyond
 // it, extreme and huge exponents, long mantissas, zeros and invalid texts.
@@ -8,6 +10,7 @@
 // usage: real_input_check [count [threads]]
 
 #include "number_input.h"
+#include "reference/real_text_reference.h"
 
 #include <atomic>
 #include <bit>
@@ -112,10 +115,75 @@ void emit_random(Random& rng, Case& c, long long digits, long long min_exp, long
   emit(rng, c, negative, mantissa, std::to_string(e < 0 ? -e : e), e < 0, has_exponent);
 }
 
-// Moves x by `steps` long double units in the last place.
-void step(long double& x, long long steps) {
-  for (; steps > 0; --steps) x = std::nextafter(x, HUGE_VALL);
-  for (; steps < 0; ++steps) x = std::nextafter(x, -HUGE_VALL);
+// A binary value significand x 2^exponent whose significand has 64
+// significant bits, as x87's long double has: the steps near a halfway
+// point count in its units in the last place, on every target.
+struct Binary {
+  std::uint64_t significand;
+  int exponent;
+};
+
+Binary binary(std::uint64_t significand, int exponent) {
+  const int shift = std::countl_zero(significand);
+  return {significand << shift, exponent - shift};
+}
+
+// Moves x by `steps` units in the last place.
+void step(Binary& x, long long steps) {
+  constexpr std::uint64_t top = std::uint64_t{1} << 63;
+  for (; steps > 0; --steps) {
+    if (++x.significand == 0) x = {top, x.exponent + 1};
+  }
+  for (; steps < 0; ++steps) {
+    if (x.significand == top) {
+      x = {~std::uint64_t{0}, x.exponent - 1};
+    } else {
+      --x.significand;
+    }
+  }
+}
+
+// The point halfway between low and high = low + gap (finite, low >= 0).
+Binary halfway(std::uint64_t low_significand, int low_exponent, std::uint64_t gap_significand,
+               int gap_exponent) {
+  // Both as multiples of 2^(gap_exponent - 1): low's exponent is never
+  // below the gap's.
+  const int shift = low_exponent - gap_exponent + 1;
+  return binary((low_significand << shift) + gap_significand, gap_exponent - 1);
+}
+
+// "%.*e" of x, exactly, rounded half to even: its exact decimal digits come
+// from the base-10^9 expansion of the reference model.
+std::string printed(bool negative, const Binary& x, int precision) {
+  const reference::Digits<reference::double_limbs> d =
+      reference::exact_digits<reference::double_limbs>(x.significand, x.exponent);
+  std::string digits(d.digit, d.digit + d.count);
+  int exponent = d.exponent - 1;  // of the first digit
+  const auto kept = static_cast<std::size_t>(precision) + 1;
+  if (digits.size() > kept) {
+    const char next = digits[kept];
+    const bool beyond = digits.find_first_not_of('0', kept + 1) != std::string::npos;
+    const bool up = next > '5' || (next == '5' && (beyond || (digits[kept - 1] - '0') % 2 == 1));
+    digits.resize(kept);
+    if (up) {
+      std::size_t i = kept;
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+      } else {
+        ++digits[i - 1];
+      }
+    }
+  }
+  digits.resize(kept, '0');
+  std::string text = negative ? "-" : "";
+  text += digits[0];
+  if (kept > 1) text += '.' + digits.substr(1);
+  char exponent_text[16];
+  std::snprintf(exponent_text, sizeof exponent_text, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return text + exponent_text;
 }
 
 // Splits printf's "d.ddde±xx" into mantissa and exponent and emits it.
@@ -135,6 +203,16 @@ void emit_printed(Random& rng, Case& c, const char* printed) {
   emit(rng, c, negative, mantissa, s.substr(e + 2), exponent_negative, true);
 }
 
+// The point halfway between the float of these bits (finite, not negative)
+// and the next one, 2^128 above the largest.
+Binary float_halfway(std::uint32_t bits) {
+  const std::uint32_t fraction = bits & 0x7fffffu;
+  const auto biased = static_cast<int>(bits >> 23);
+  const std::uint64_t significand = biased == 0 ? fraction : fraction | (1u << 23);
+  const int exponent = biased == 0 ? -149 : biased - 150;
+  return significand == 0 ? binary(1, -150) : halfway(significand, exponent, 1, exponent);
+}
+
 // Decimals at and near the point halfway between two adjacent floats, where
 // rounding through double matters.
 void emit_near_float_halfway(Random& rng, Case& c) {
@@ -142,16 +220,11 @@ void emit_near_float_halfway(Random& rng, Case& c) {
   do {
     bits = static_cast<std::uint32_t>(rng.next()) & 0x7fffffffu;
   } while (bits >= 0x7f800000u);
-  const long double low = std::bit_cast<float>(bits);
-  // Above the largest float the next value would be 2^128.
-  const long double high = bits == 0x7f7fffffu ? 0x1p128L : std::bit_cast<float>(bits + 1);
-  long double x = (low + high) / 2;
+  Binary x = float_halfway(bits);
   step(x, rng.between(-3, 3));
   const bool negative = rng.chance(30);
   const int precision = rng.chance(30) ? 130 : static_cast<int>(rng.between(7, 40));
-  char printed[200];
-  std::snprintf(printed, sizeof printed, "%s%.*Le", negative ? "-" : "", precision, x);
-  emit_printed(rng, c, printed);
+  emit_printed(rng, c, printed(negative, x, precision).c_str());
 }
 
 // Decimals at and near the point halfway between two adjacent doubles.
@@ -165,17 +238,18 @@ void emit_near_double_halfway(Random& rng, Case& c) {
       bits = (bits & 0x000fffffffffffffULL) | (exponent << 52);
     }
   } while (bits >= 0x7ff0000000000000ULL);
-  const long double low = std::bit_cast<double>(bits);
-  // Above the largest double the next value would be 2^1024.
-  const long double high = bits == 0x7fefffffffffffffULL ? 0x1p1024L : std::bit_cast<double>(bits + 1);
-  long double x = (low + high) / 2;
+  // The significand and exponent of the double and of the gap to the next
+  // one, 2^1024 above the largest.
+  const std::uint64_t fraction = bits & 0x000fffffffffffffULL;
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t significand = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int exponent = biased == 0 ? -1074 : biased - 1075;
+  Binary x = significand == 0 ? binary(1, -1075) : halfway(significand, exponent, 1, exponent);
   step(x, rng.between(-2, 2));
   const bool exact = rng.chance(10);
   const int precision = exact ? 790 : static_cast<int>(rng.between(14, 30));
   const bool negative = rng.chance(30);
-  std::vector<char> printed(900);
-  std::snprintf(printed.data(), printed.size(), "%s%.*Le", negative ? "-" : "", precision, x);
-  emit_printed(rng, c, printed.data());
+  emit_printed(rng, c, printed(negative, x, precision).c_str());
 }
 
 // Exponents at the edges of the single and double ranges, and beyond.
@@ -271,14 +345,11 @@ void emit_short_near_float_halfway(Random& rng, Case& c) {
     // Magnitudes whose 19-digit texts keep the decimal exponent small.
     bits = static_cast<std::uint32_t>(rng.between(0x2E000000, 0x4F000000));
   } while (bits >= 0x7f800000u);
-  const long double low = std::bit_cast<float>(bits);
-  const long double high = std::bit_cast<float>(bits + 1);
-  long double x = (low + high) / 2;
+  Binary x = float_halfway(bits);
   step(x, rng.between(-3, 3));
-  char printed[64];
-  std::snprintf(printed, sizeof printed, "%s%.*Le", rng.chance(30) ? "-" : "",
-                static_cast<int>(rng.between(14, 18)), x);
-  emit_printed(rng, c, printed);
+  const int precision = static_cast<int>(rng.between(14, 18));
+  const bool negative = rng.chance(30);
+  emit_printed(rng, c, printed(negative, x, precision).c_str());
 }
 
 void generate(Random& rng, Case& c) {
@@ -355,6 +426,7 @@ struct Totals {
   std::atomic<std::uint64_t> checked{0};
   std::atomic<std::uint64_t> fast_shapes{0};
   std::atomic<std::uint64_t> mismatches{0};
+  std::atomic<std::uint64_t> digest{0};      // sum of the chunks' digests
   std::atomic<std::uint64_t> by_error[5]{};  // 0, 6102, 6103, 6104, other
   std::mutex report_mutex;
   int reported = 0;
@@ -370,6 +442,13 @@ int error_slot(int error) {
   }
 }
 
+// FNV-1a over the texts of a chunk, each ended by a zero byte.
+constexpr std::uint64_t fnv_offset = 0xcbf29ce484222325ULL;
+std::uint64_t fold(std::uint64_t digest, const std::string& text) {
+  for (const char ch : text) digest = (digest ^ static_cast<unsigned char>(ch)) * 0x100000001b3ULL;
+  return digest * 0x100000001b3ULL;
+}
+
 void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
   std::vector<Case> cases(batch_size);
   std::vector<int> errors(batch_size);
@@ -379,9 +458,13 @@ void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
   std::uint64_t local_fast_shapes = 0;
   std::uint64_t local_errors[5] = {};
   Random rng(base_seed ^ (first * 0xd1b54a32d192ed03ULL));
+  std::uint64_t digest = fnv_offset;
   for (std::uint64_t start = first; start < last; start += batch_size) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(batch_size, last - start));
-    for (std::size_t k = 0; k < n; ++k) generate(rng, cases[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+      generate(rng, cases[k]);
+      digest = fold(digest, cases[k].text);
+    }
     // The library runs with these traps on; any overflow or invalid
     // operation in the conversion ends this tool with SIGFPE.
     feenableexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
@@ -414,6 +497,7 @@ void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
   totals.checked += last - first;
   totals.fast_shapes += local_fast_shapes;
   totals.mismatches += local_mismatches;
+  totals.digest += digest;
   for (int k = 0; k < 5; ++k) totals.by_error[k] += local_errors[k];
 }
 
@@ -451,6 +535,7 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(totals.by_error[4].load()));
   std::printf("texts in the shape of the fast path: %llu\n",
               static_cast<unsigned long long>(totals.fast_shapes.load()));
+  std::printf("digest of the texts: %016llx\n", static_cast<unsigned long long>(totals.digest.load()));
   std::printf("mismatches: %llu\n", static_cast<unsigned long long>(totals.mismatches.load()));
   return totals.mismatches.load() == 0 ? 0 : 1;
 }

@@ -7,7 +7,9 @@
 // characters.
 #pragma once
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,18 +21,29 @@ using listio::detail::fixed_form_largest_exponent;
 using listio::detail::real_fraction_digits;
 using listio::detail::real_significant_digits;
 
+// Base-10^9 limbs enough for the longest expansion of a float, (2^24 - 1) x
+// 5^149 (112 digits), and of a 64-bit significand down to 2^-1139, (2^64 -
+// 1) x 5^1139 (816 digits); the digit array holds every digit that many
+// limbs can give.
+constexpr std::size_t float_limbs = 13;
+constexpr std::size_t double_limbs = 91;
+constexpr int limb_digits = 9;
+
 // All decimal digits of a finite nonzero |value|: value = 0.d1d2... x 10^exponent.
+template <std::size_t Limbs>
 struct Digits {
-  char digit[128];
+  char digit[Limbs * std::size_t{limb_digits}];
   int count;
   int exponent;
 };
 
-// value = mantissa * 2^binary_exponent, mantissa in 1..2^24-1.
-inline Digits exact_digits(std::uint32_t mantissa, int binary_exponent) {
+// value = mantissa * 2^binary_exponent, mantissa not 0.
+template <std::size_t Limbs>
+Digits<Limbs> exact_digits(std::uint64_t mantissa, int binary_exponent) {
   constexpr std::uint64_t base = 1'000'000'000;
-  std::uint32_t limb[16] = {mantissa};  // least significant first
-  int used = 1;
+  std::uint32_t limb[Limbs] = {};  // least significant first
+  int used = 0;
+  for (; mantissa != 0; mantissa /= base) limb[used++] = static_cast<std::uint32_t>(mantissa % base);
   auto multiply = [&](std::uint64_t factor) {
     std::uint64_t carry = 0;
     for (int i = 0; i < used; ++i) {
@@ -61,34 +74,31 @@ inline Digits exact_digits(std::uint32_t mantissa, int binary_exponent) {
     }
   }
 
-  Digits result{};
-  char* out = result.digit;
-  std::uint32_t top = limb[used - 1];
-  char reversed[10];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + top % 10);
-    top /= 10;
-  } while (top != 0);
-  while (n > 0) {
-    *out++ = reversed[--n];
-  }
-  for (int i = used - 2; i >= 0; --i) {
+  // Nine digits from every limb, then the top limb's leading zeros dropped.
+  Digits<Limbs> result{};
+  int count = 0;
+  for (int i = used - 1; i >= 0; --i) {
     std::uint32_t part = limb[i];
-    for (int j = 8; j >= 0; --j) {
-      out[j] = static_cast<char>('0' + part % 10);
+    for (int j = limb_digits - 1; j >= 0; --j) {
+      result.digit[count + j] = static_cast<char>('0' + part % 10);
       part /= 10;
     }
-    out += 9;
+    count += limb_digits;
   }
-  result.count = static_cast<int>(out - result.digit);
+  int zeros = 0;
+  while (result.digit[zeros] == '0') {
+    ++zeros;
+  }
+  std::copy(result.digit + zeros, result.digit + count, result.digit);
+  result.count = count - zeros;
   result.exponent = result.count - fraction_digits;
   return result;
 }
 
 // Keep `keep` digits, adding one to the last kept digit when the next one is
 // 5 or more; then drop trailing zeros.
-inline void round_half_up(Digits& d, int keep) {
+template <std::size_t Limbs>
+void round_half_up(Digits<Limbs>& d, int keep) {
   if (d.count > keep) {
     const bool up = d.digit[keep] >= '5';
     d.count = keep;
@@ -124,7 +134,7 @@ inline std::string real_text(float value) {
   const std::uint32_t mantissa = biased == 0 ? fraction : fraction + (1U << 23);
   const int binary_exponent = biased == 0 ? -149 : biased - 150;
 
-  Digits d = exact_digits(mantissa, binary_exponent);
+  Digits<float_limbs> d = exact_digits<float_limbs>(mantissa, binary_exponent);
   round_half_up(d, 17);
   const bool fixed = d.exponent >= 1 && d.exponent <= fixed_form_largest_exponent;
   round_half_up(d, real_significant_digits);
