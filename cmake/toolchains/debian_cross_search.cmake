@@ -1,4 +1,4 @@
-# The search rules that both cross toolchains share, included by each after
+# The search rules that all cross toolchains share, included by each after
 # it has set LISTIO_CROSS_TRIPLE (Debian installs a target's libraries under
 # /usr/<triple>).
 #

@@ -681,9 +681,25 @@ result run_body(const options& opts, const std::function<int()>& body) {
   });
 }
 
+// A child unmasks the traps and overflows: only a trap that is delivered
+// counts (qemu-user's x87 takes the unmasking but never traps).
 bool hardware_traps_available() {
-  bool available = listio::detail::enable_floating_point_traps([](listio::detail::fp_exception) {});
-  listio::detail::disable_floating_point_traps();
+  static const bool available = [] {
+    constexpr int trapped = 3;
+    const pid_t child = ::fork();
+    if (child < 0) fail("fork");
+    if (child == 0) {
+      if (!listio::detail::enable_floating_point_traps([](listio::detail::fp_exception) { ::_exit(trapped); }))
+        ::_exit(0);
+      volatile double large = 1e308;
+      large = large * 10.0;
+      ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == trapped;
+  }();
   return available;
 }
 

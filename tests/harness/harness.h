@@ -143,7 +143,8 @@ bool address_space_limits_work();
 
 // Whether this machine traps floating-point exceptions in hardware (most
 // ARM cores, and qemu, do not: the library then checks the results it
-// stores, and faults in a test's own arithmetic go unnoticed).
+// stores, and faults in a test's own arithmetic go unnoticed). Tried in a
+// child process, once.
 bool hardware_traps_available();
 
 // The bytes in double quotes, with \r, \n, \t, \\, \" and other control or
