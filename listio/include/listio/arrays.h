@@ -13,6 +13,7 @@
 
 #include "listio/export.h"
 
+#if LISTIO_CXX20
 namespace listio {
 
 struct array_dimension {
@@ -177,3 +178,5 @@ class table : public owned_array {
 };
 
 }  // namespace listio
+
+#endif  // LISTIO_CXX20

@@ -19,3 +19,12 @@
 #else
 #define LISTIO_API
 #endif
+
+// The headers are C++20. An older language gets this one error, and each
+// header leaves out its declarations, so that no others follow it.
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) >= 202002L
+#define LISTIO_CXX20 1
+#else
+#define LISTIO_CXX20 0
+#error "listio needs C++20: compile with -std=c++20 (MSVC: /std:c++20)"
+#endif

@@ -20,6 +20,7 @@
 
 #include "listio/export.h"
 
+#if LISTIO_CXX20
 namespace listio {
 
 // Unit designators of the console.
@@ -129,7 +130,8 @@ struct program_info {
 // is done, and touching no file:
 //   --help     alone: the usage on standard output, status 0;
 //   --version  alone: the version and licence on standard output, status 0;
-//   anything else: what is wrong and the usage on standard error, status 2.
+//   anything else: on standard error, one line that says what is wrong and
+//   one that points to --help; status 2.
 // Either text that cannot be written fully gives status 1. Without
 // arguments it is run(argc, argv, body) and does not return.
 LISTIO_API int run(int argc, char** argv, const std::function<int()>& body, const program_info& program);
@@ -148,3 +150,5 @@ LISTIO_API std::string_view message_text(int number);
 LISTIO_API void set_diagnostics(bool on);
 
 }  // namespace listio
+
+#endif  // LISTIO_CXX20

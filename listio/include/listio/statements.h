@@ -23,6 +23,7 @@
 #include "listio/arrays.h"
 #include "listio/io.h"
 
+#if LISTIO_CXX20
 namespace listio {
 namespace items {
 
@@ -232,3 +233,5 @@ int read(std::int32_t, int, Items&&...) {
 }
 
 }  // namespace listio
+
+#endif  // LISTIO_CXX20
