@@ -87,7 +87,9 @@ TEST(ProgramArguments, VersionAloneShowsTheVersion) {
   }
 }
 
-TEST(ProgramArguments, AnyOtherArgumentIsRefusedWithTheUsage) {
+// Any other argument: what is wrong and where to read more, two lines, not
+// the whole usage.
+TEST(ProgramArguments, AnyOtherArgumentIsRefusedWithAPointerToHelp) {
   struct refused {
     std::vector<std::string> args;
     std::string reason;  // after "<program>: "
@@ -102,19 +104,19 @@ TEST(ProgramArguments, AnyOtherArgumentIsRefusedWithTheUsage) {
       {{"--helpx"}, "unrecognized option '--helpx'"},
       {{"--usage"}, "unrecognized option '--usage'"},
       {{"x", "--help"}, "extra operand 'x'"},
-      {{"--help", "x"}, "--help takes no other argument"},
-      {{"--help", "--help"}, "--help takes no other argument"},
-      {{"--version", "--help"}, "--version takes no other argument"},
-      {{"--version", "x", "y"}, "--version takes no other argument"},
+      {{"--help", "x"}, "option '--help' takes no other argument"},
+      {{"--help", "--help"}, "option '--help' takes no other argument"},
+      {{"--version", "--help"}, "option '--version' takes no other argument"},
+      {{"--version", "x", "y"}, "option '--version' takes no other argument"},
   };
   for (const program& p : programs) {
-    const std::string usage = run_with_arguments(p, {"--help"}).out;
+    const std::string pointer = std::string("Try '") + p.name + " --help' for more information.\n";
     for (const refused& c : cases) {
       SCOPED_TRACE(std::string(p.name) + " " + show(c.reason));
       result r = run_with_arguments(p, c.args);
       EXPECT_EQ(r.exit_status, 2);
       EXPECT_EQ(r.out, "") << show(r.out);  // primeask asked nothing
-      EXPECT_EQ(r.err, std::string(p.name) + ": " + c.reason + "\n" + usage) << show(r.err);
+      EXPECT_EQ(r.err, std::string(p.name) + ": " + c.reason + "\n" + pointer) << show(r.err);
       EXPECT_EQ(r.files, present);
     }
   }

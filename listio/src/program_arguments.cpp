@@ -55,15 +55,15 @@ int run(int argc, char** argv, const std::function<int()>& body, const program_i
   if (argc == 2 && first == "--version")
     return say_or_fail({program.name, " (listio) ", LISTIO_VERSION, "\n", licence});
 
-  if (first_is_option) {
-    say(detail::standard_error,
-        {program.name, ": ", first, " takes no other argument\n", program.usage, options_and_status});
-  } else {
-    // An option the program does not know, or an operand, which no program takes.
-    bool is_option = first.size() > 1 && first[0] == '-';
-    say(detail::standard_error, {program.name, is_option ? ": unrecognized option '" : ": extra operand '",
-                                 first, "'\n", program.usage, options_and_status});
-  }
+  // What is wrong, and where to read more, as GNU programs say it: an
+  // option the program does not know, or an operand, which no program takes.
+  bool is_option = first.size() > 1 && first[0] == '-';
+  std::string_view problem = first_is_option ? ": option '"
+                             : is_option     ? ": unrecognized option '"
+                                             : ": extra operand '";
+  std::string_view rest = first_is_option ? "' takes no other argument\n" : "'\n";
+  say(detail::standard_error,
+      {program.name, problem, first, rest, "Try '", program.name, " --help' for more information.\n"});
   return status_bad_argument;
 }
 
