@@ -30,8 +30,8 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/listioConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/listioConfig.cmake ${PROJECT_BINARY_DIR}/listioConfigVersion.cmake
   DESTINATION ${LISTIO_INSTALL_CMAKEDIR} COMPONENT listio_development)
 
-# listio.pc. Its prefix is the one of the install (cmake --install --prefix,
-# or /usr in a package), so the file is written when the install runs.
+# listio.pc. Its prefix is found from the file's own place (${pcfiledir}),
+# so that the install may be moved or installed with a relative prefix.
 get_target_property(listio_library_type listio TYPE)
 set(listio_pc_cflags "")
 set(listio_pc_libs "")
@@ -53,18 +53,16 @@ foreach(kind LIBDIR INCLUDEDIR)
     set(listio_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
   endif()
 endforeach()
+file(RELATIVE_PATH listio_pc_up "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(listio_pc_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+  set(listio_pc_prefix "\${pcfiledir}/${listio_pc_up}")
+endif()
+set(listio_pc_description "${PROJECT_DESCRIPTION}")
+set(listio_pc_version "${listio_VERSION}")
 set(listio_pc_file ${PROJECT_BINARY_DIR}/pkgconfig/listio.pc)
-install(CODE "
-  set(listio_pc_prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  set(listio_pc_libdir [=[${listio_pc_LIBDIR}]=])
-  set(listio_pc_includedir [=[${listio_pc_INCLUDEDIR}]=])
-  set(listio_pc_description [=[${PROJECT_DESCRIPTION}]=])
-  set(listio_pc_version [=[${listio_VERSION}]=])
-  set(listio_pc_cflags [=[${listio_pc_cflags}]=])
-  set(listio_pc_libs [=[${listio_pc_libs}]=])
-  set(listio_pc_libs_private [=[${listio_pc_libs_private}]=])
-  configure_file([=[${PROJECT_SOURCE_DIR}/cmake/listio.pc.in]=] [=[${listio_pc_file}]=] @ONLY)
-" COMPONENT listio_development)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/listio.pc.in ${listio_pc_file} @ONLY)
 install(FILES ${listio_pc_file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT listio_development)
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR}

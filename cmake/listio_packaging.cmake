@@ -1,9 +1,18 @@
 # Packages of a build tree: `cpack -G DEB` (or TGZ) in the build directory.
-# One package holds every component: the programs and their man pages, the
-# library, the headers, the CMake package and listio.pc.
+#
+# The Debian generator makes one package per install component:
+#   liblistio1      listio_runtime: the shared library (a build with
+#                   BUILD_SHARED_LIBS makes this package alone)
+#   liblistio-dev   listio_development: the headers, the static library,
+#                   the CMake package and listio.pc
+#   listio          listio_programs: the four programs and their man pages
+# (a static build makes these two), each with its
+# /usr/share/doc/<package>/copyright. Configured with
+# -DCMAKE_INSTALL_PREFIX=/usr, GNUInstallDirs puts the libraries in the
+# multiarch directory (lib/x86_64-linux-gnu).
 set(CPACK_PACKAGE_NAME listio)
 set(CPACK_PACKAGE_VENDOR "the listio developers")
-set(CPACK_PACKAGE_CONTACT "the listio developers")
+set(CPACK_PACKAGE_CONTACT "the listio developers <listio@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "text I/O library with list-directed statements, and four console programs")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "A text I/O library: numbered units on the console and on files,\n"
@@ -18,9 +27,39 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "\\\\.swp$")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
+get_target_property(listio_library_type listio TYPE)
+if(listio_library_type STREQUAL "SHARED_LIBRARY")
+  set(CPACK_COMPONENTS_ALL listio_runtime)
+else()
+  set(CPACK_COMPONENTS_ALL listio_development listio_programs)
+endif()
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING IGNORE)
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The dynamic linker's cache is brought up to date by dpkg's trigger.
+set(CPACK_DEBIAN_LISTIO_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+set(CPACK_DEBIAN_LISTIO_RUNTIME_PACKAGE_NAME liblistio${listio_VERSION_MAJOR})
+set(CPACK_DEBIAN_LISTIO_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LISTIO_RUNTIME_DESCRIPTION "text I/O library with list-directed statements (shared library)
+ listio: numbered units on the console and on files, list-directed read
+ and write statements, formatted write statements, run-time sized arrays
+ and one run-time error report. This package holds the shared library.")
+set(CPACK_DEBIAN_LISTIO_DEVELOPMENT_PACKAGE_NAME liblistio-dev)
+set(CPACK_DEBIAN_LISTIO_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_LISTIO_DEVELOPMENT_DESCRIPTION "text I/O library with list-directed statements (development files)
+ listio: numbered units on the console and on files, list-directed read
+ and write statements, formatted write statements, run-time sized arrays
+ and one run-time error report. This package holds the C++20 headers, the
+ static library, the CMake package (find_package(listio)) and listio.pc.")
+set(CPACK_DEBIAN_LISTIO_PROGRAMS_PACKAGE_NAME listio)
+set(CPACK_DEBIAN_LISTIO_PROGRAMS_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_LISTIO_PROGRAMS_DESCRIPTION "four console programs on the listio text I/O library
+ pointscan, pritisak, primefile and primeask read their data from files or
+ the console, with list-directed input, and write their results as
+ formatted records. Each has a man page.")
 # The programs' dependencies on the C and C++ run-time libraries come from
 # dpkg-shlibdeps where it is installed (dpkg-dev).
 find_program(LISTIO_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -32,3 +71,10 @@ else()
 endif()
 
 include(CPack)
+
+# Each package's copyright file, in the documentation directory of its name.
+foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${component} upper)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME} COMPONENT ${component})
+endforeach()
