@@ -10,6 +10,7 @@
 // usage: real_input_check [count [threads]]
 
 #include "number_input.h"
+#include "platform.h"
 #include "reference/real_text_reference.h"
 
 #include <atomic>
@@ -515,6 +516,9 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
+      // The arithmetic the library runs with (53-bit precision on x87),
+      // which each thread sets for itself.
+      listio::detail::set_floating_point_precision();
       for (;;) {
         const std::uint64_t first = next_chunk.fetch_add(chunk_size);
         if (first >= count) return;
