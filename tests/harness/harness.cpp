@@ -689,7 +689,8 @@ bool hardware_traps_available() {
     const pid_t child = ::fork();
     if (child < 0) fail("fork");
     if (child == 0) {
-      if (!listio::detail::enable_floating_point_traps([](listio::detail::fp_exception) { ::_exit(trapped); }))
+      if (!listio::detail::enable_floating_point_traps(
+              [](listio::detail::fp_exception) { ::_exit(trapped); }))
         ::_exit(0);
       volatile double large = 1e308;
       large = large * 10.0;
