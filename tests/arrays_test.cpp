@@ -398,6 +398,7 @@ TEST(Temporary, HoldsAtLeastFourBytesAndFourPerElement) {
   for (const temporary_case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rank " << c.rank << ", " << c.extents[0] << " by " << c.extents[1]);
     array_descriptor t{};
+    t.offset = -7;  // what a descriptor used before may hold
     listio::create_temporary(t, c.rank, c.extents);
     ASSERT_NE(t.base, nullptr);
     EXPECT_EQ(t.rank, c.rank);

@@ -459,6 +459,21 @@ TEST(Open, PromptStartsItsOwnLineAndEndOfInputEndsIt) {
   EXPECT_EQ(r.err, unit_report(6501, "OPEN", "")) << show(r.err);
 }
 
+// No name at all (a null name of length 0) is a blank name: it takes the
+// next command-line argument.
+TEST(Open, NullNameOfLengthZeroIsABlankName) {
+  options o;
+  o.args = {"a.dat"};
+  result r = run_body(o, [] {
+    report("open", listio::open_unit(10, nullptr, 0));
+    listio::write(10, "1");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("open"), 0);
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"a.dat", " 1\r\n"}}));
+}
+
 TEST(Open, BlankNameTakesTheArgumentsInOrderThenPrompts) {
   const std::string prompt20 = "File name missing or blank - please enter file name\r\nUNIT 20? ";
   const std::string prompt40 = "File name missing or blank - please enter file name\r\nUNIT 40? ";
