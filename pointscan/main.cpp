@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "count_records.h"
 #include "listio/arrays.h"
@@ -38,10 +39,13 @@ std::int32_t locate(const points& values, extreme wanted) {
   listio::create_temporary(found, 1, &one);
   auto& position = *static_cast<std::int32_t*>(found.base);
   position = 0;
-  for (std::int32_t i = 1; i <= values.size(); ++i) {
+  // The elements in place: every subscript of the search lies inside them.
+  const std::span<const float> element = values.span();
+  for (std::size_t i = 0; i < element.size(); ++i) {
+    const std::size_t best = static_cast<std::size_t>(position) - 1;  // read only once a position is found
     bool better = position == 0 ||
-                  (wanted == extreme::minimum ? values(i) < values(position) : values(i) > values(position));
-    if (better) position = i;
+                  (wanted == extreme::minimum ? element[i] < element[best] : element[i] > element[best]);
+    if (better) position = static_cast<std::int32_t>(i) + 1;
   }
   std::int32_t result = position;
   listio::release_temporary(found);
