@@ -46,6 +46,13 @@ TEST(Statements, WriteGivesTheRecordsOfThePlainOperations) {
     status |= listio::write(10, pressures);
     status |= listio::write(10);
     status |= listio::write(10, std::string("s"), std::int32_t{-7}, "a", none, "b");
+    const std::int32_t counts[] = {3, -4};
+    const listio::write_item items[] = {{listio::item_kind::text, "k", 1},
+                                        {listio::item_kind::integers, counts, 2},
+                                        {listio::item_kind::reals, listed, 2}};
+    listio::begin_write(10);
+    status |= listio::write_items(items, 3);
+    status |= listio::end_write();
 
     listio::open_unit(20, "plain.dat", 9);
     listio::begin_write(20);
@@ -69,6 +76,13 @@ TEST(Statements, WriteGivesTheRecordsOfThePlainOperations) {
     listio::write_text("a", 1);
     listio::write_text("b", 1);
     listio::end_write();
+    listio::begin_write(20);
+    listio::write_text("k", 1);
+    listio::write_integer(3);
+    listio::write_integer(-4);
+    listio::write_real(1.5f);
+    listio::write_real(-2.25f);
+    listio::end_write();
     return status;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
@@ -77,7 +91,8 @@ TEST(Statements, WriteGivesTheRecordsOfThePlainOperations) {
       blanks(7) + "-2.250000" + blanks(4) + "1.000000E-03\r\n" + blanks(4) + "1.000000E+10" + blanks(4) +
       "98100.000000\r\n" + blanks(7) + "11.000000" + blanks(7) + "21.000000" + blanks(7) + "12.000000" +
       blanks(7) + "22.000000\r\n" + blanks(7) + "13.000000" + blanks(7) + "23.000000\r\n" + " \r\n" + " s" +
-      blanks(9) + "-7ab\r\n";
+      blanks(9) + "-7ab\r\n" + " k" + blanks(10) + "3" + blanks(10) + "-4" + blanks(8) + "1.500000" + blanks(7) +
+      "-2.250000\r\n";
   EXPECT_EQ(r.files["plain.dat"], expected) << show(r.files["plain.dat"]);
   EXPECT_EQ(r.files["typed.dat"], expected) << show(r.files["typed.dat"]);
 }

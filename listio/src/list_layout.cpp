@@ -11,10 +11,10 @@ void list_layout::start() {
 // A text that reaches the end of the record is split there.
 void list_layout::split_text(record_output& out, std::string_view characters) {
   for (;;) {
-    auto remaining = static_cast<int>(characters.size());
-    if (left_ > remaining) {
+    const auto left = static_cast<std::size_t>(left_);
+    if (left > characters.size()) {
       place(out, characters.data(), characters.size());
-      left_ -= remaining;
+      left_ -= static_cast<int>(characters.size());
       break;
     }
     place(out, characters.data(), static_cast<std::size_t>(left_));

@@ -25,8 +25,8 @@ class list_layout {
 
   void text(record_output& out, std::string_view characters) {
     if (characters.empty()) return;
+    if (characters.size() >= static_cast<std::size_t>(left_)) return split_text(out, characters);
     const auto length = static_cast<int>(characters.size());
-    if (length >= left_) return split_text(out, characters);
     char* at = out.list_end();
     at[0] = ' ';  // the record's leading blank, kept only when pending
     copy_text(at + pending_, characters.data(), characters.size());

@@ -49,6 +49,49 @@ int begin(std::int32_t unit, bool formatted) {
   return begin_statement(statement_kind::write, unit, 0);
 }
 
+// The elements an item points to; null only when there are none.
+template <class Element>
+const Element* elements_of(const void* data, std::size_t count) {
+  if (!data && count > 0) raise(error_code::invalid_argument);
+  return static_cast<const Element*>(data);
+}
+
+void put_text(writer_state& w, record_output& out, std::string_view characters) {
+  if (w.formatted)
+    w.runner.other_item(out);
+  else if (!characters.empty())
+    w.layout.text(out, characters);
+}
+
+void put_value(writer_state& w, record_output& out, std::int32_t value) {
+  if (w.formatted)
+    w.runner.integer(out, value);
+  else
+    w.layout.integer(out, value);
+}
+
+void put_value(writer_state& w, record_output& out, float value) {
+  if (w.formatted)
+    w.runner.other_item(out);
+  else
+    w.layout.real(out, value);
+}
+
+template <class Element>
+void put_elements(writer_state& w, record_output& out, const write_item& item) {
+  const Element* values = elements_of<Element>(item.data, item.count);
+  for (std::size_t k = 0; k < item.count; ++k) put_value(w, out, values[k]);
+}
+
+void put_item(writer_state& w, record_output& out, const write_item& item) {
+  switch (item.kind) {
+    case item_kind::text: return put_text(w, out, {elements_of<char>(item.data, item.count), item.count});
+    case item_kind::integers: return put_elements<std::int32_t>(w, out, item);
+    case item_kind::reals: return put_elements<float>(w, out, item);
+  }
+  raise(error_code::invalid_argument);  // no kind of item
+}
+
 }  // namespace
 }  // namespace listio::detail
 
@@ -74,36 +117,28 @@ int begin_write(std::int32_t unit, const char* format_text, std::int32_t length)
   });
 }
 
+int write_items(const write_item* items, std::size_t count) {
+  return statement_call([&] {
+    if (!items && count > 0) raise(error_code::invalid_argument);
+    record_output& out = start_items();
+    for (std::size_t k = 0; k < count; ++k) detail::put_item(writer(), out, items[k]);
+  });
+}
+
 int write_text(const char* text, std::int32_t length) {
   return statement_call([&] {
-    if (!text && length > 0) raise(error_code::invalid_argument);
-    record_output& out = start_items();
-    std::string_view characters(text ? text : "", length > 0 ? static_cast<std::size_t>(length) : 0);
-    if (writer().formatted)
-      writer().runner.other_item(out);
-    else
-      writer().layout.text(out, characters);
+    const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
+    const std::string_view characters(detail::elements_of<char>(text, count), count);
+    detail::put_text(writer(), start_items(), characters);
   });
 }
 
 int write_integer(std::int32_t value) {
-  return statement_call([&] {
-    record_output& out = start_items();
-    if (writer().formatted)
-      writer().runner.integer(out, value);
-    else
-      writer().layout.integer(out, value);
-  });
+  return statement_call([&] { detail::put_value(writer(), start_items(), value); });
 }
 
 int write_real(float value) {
-  return statement_call([&] {
-    record_output& out = start_items();
-    if (writer().formatted)
-      writer().runner.other_item(out);
-    else
-      writer().layout.real(out, value);
-  });
+  return statement_call([&] { detail::put_value(writer(), start_items(), value); });
 }
 
 int end_write() {

@@ -13,6 +13,7 @@
 // calls return that status, and the next statement may begin.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -79,6 +80,19 @@ LISTIO_API int write_text(const char* text, std::int32_t length);
 LISTIO_API int write_integer(std::int32_t value);
 LISTIO_API int write_real(float value);
 LISTIO_API int end_write();
+
+// Items of a write statement passed in one call, as the typed layer
+// (statements.h) passes an array: each is a text, or `count` consecutive
+// integers or reals, shown in order exactly as the same number of item
+// calls would show them. Returns the statement status. An item's data may
+// be null only when its count is 0.
+enum class item_kind : std::uint8_t { text, integers, reals };
+struct write_item {
+  item_kind kind;
+  const void* data;   // the characters, or the first element
+  std::size_t count;  // characters, or elements
+};
+LISTIO_API int write_items(const write_item* items, std::size_t count);
 
 // Run lifecycle. start_run builds the unit table and the console, sets up
 // the floating-point traps and registers end_run at process exit; end_run

@@ -14,6 +14,7 @@
 // refused at compile time with a message that says what to convert it to.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -71,34 +72,34 @@ inline constexpr bool is_contiguous_elements =
   "statement: listio::list and listio::table of std::int32_t or float, and std::span<std::int32_t> or " \
   "std::span<float> views, as in listio::read(unit, flags, values)."
 
+template <class Element>
+inline constexpr item_kind kind_of =
+    std::is_same_v<std::remove_cv_t<Element>, float> ? item_kind::reals : item_kind::integers;
+
+// A scalar by its own call; the elements of an array, in storage order
+// (column by column for a table), by one.
 inline int put(std::string_view text) {
+  if (text.size() > INT32_MAX) {  // longer than write_text takes
+    const write_item item{item_kind::text, text.data(), text.size()};
+    return write_items(&item, 1);
+  }
   return write_text(text.data(), static_cast<std::int32_t>(text.size()));
 }
 inline int put(std::int32_t value) { return write_integer(value); }
 inline int put(float value) { return write_real(value); }
-
-// Arrays in storage order (column by column for a table); the first nonzero
-// item status ends the items, as a program testing every call does.
-template <class Array>
-int put_elements(const Array& values) {
-  for (auto value : values.span())
-    if (int status = put(value)) return status;
-  return 0;
-}
 template <class Element>
-int put(const list<Element>& values) {
-  return put_elements(values);
-}
-template <class Element>
-int put(const table<Element>& values) {
-  return put_elements(values);
+int put(std::span<const Element> values) {
+  const write_item item{kind_of<Element>, values.data(), values.size()};
+  return write_items(&item, 1);
 }
 
 // One write item, or the reason it is none.
 template <class T>
 int put_item(const T& value) {
-  if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || is_listio_array<T>::value) {
+  if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, float>) {
     return put(value);
+  } else if constexpr (is_listio_array<T>::value) {
+    return put(value.span());
   } else if constexpr (std::is_same_v<T, bool>) {
     static_assert(always_false<T>,
                   "listio::write: a bool is no item (true would show as 1); write a text, or an std::int32_t "
