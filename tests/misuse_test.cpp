@@ -41,9 +41,9 @@ TEST(Misuse, EachEndsInItsReport) {
   const row rows[] = {
       {"rank-3", general(6772, "no memory for the array")},
       {"extent-overflow", general(6772, "no memory for the array")},
-      {"null-text", unit_report(6412, "WRITE", "", "invalid file name or argument")},
+      {"null-text", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
       {"null-elements", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
-      {"null-format", unit_report(6412, "WRITE", "", "invalid file name or argument")},
+      {"null-format", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
       {"null-name", unit_report(6412, "OPEN", "", "invalid file name or argument")},
       {"null-item", unit_report(6412, "READ", "", "invalid file name or argument")},
   };

@@ -2,12 +2,6 @@
 
 namespace listio::detail {
 
-void list_layout::start() {
-  pending_ = 1;
-  left_ = list_record_columns;
-  number_separator_ = false;
-}
-
 // A text that reaches the end of the record is split there.
 void list_layout::split_text(record_output& out, std::string_view characters) {
   for (;;) {

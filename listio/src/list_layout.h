@@ -21,20 +21,16 @@ namespace listio::detail {
 // (number_text.h) and never split.
 class list_layout {
  public:
-  void start();
+  void start() {
+    pending_ = 1;
+    left_ = list_record_columns;
+    number_separator_ = false;
+  }
 
   void text(record_output& out, std::string_view characters) {
     if (characters.empty()) return;
-    if (characters.size() >= static_cast<std::size_t>(left_)) return split_text(out, characters);
-    const auto length = static_cast<int>(characters.size());
-    char* at = out.list_end();
-    at[0] = ' ';  // the record's leading blank, kept only when pending
-    copy_text(at + pending_, characters.data(), characters.size());
-    const int placed = pending_ + length;
-    out.advance(static_cast<std::size_t>(placed));
-    pending_ = 0;
-    left_ -= length;
-    number_separator_ = false;
+    if (!text_fits(characters.size())) return split_text(out, characters);
+    place_text(out, characters);
   }
 
   void integer(record_output& out, std::int32_t value) {
@@ -44,22 +40,47 @@ class list_layout {
 
   void real(record_output& out, float value) {
     if (!std::isfinite(value)) return named_real(out, value);
-    const int field = list_real_field + (number_separator_ ? 1 : 0);
-    if (field >= left_) start_record_for_number(out);
+    if (!real_fits()) start_record_for_number(out);
+    place_real(out, value);
+  }
+
+  // Whether an item goes into the record as it stands, with nothing to end
+  // and nothing that can fail: then place_text and place_real put it there.
+  bool text_fits(std::size_t length) const { return length < static_cast<std::size_t>(left_); }
+  bool real_fits() const { return real_field() < left_; }
+
+  // The state is updated before the text is stored, so that nothing is
+  // kept across the copy or the conversion.
+  void place_text(record_output& out, std::string_view characters) {
+    const auto length = static_cast<int>(characters.size());
+    char* at = out.list_end();
+    at[0] = ' ';  // the record's leading blank, kept only when pending
+    char* const text_at = at + pending_;
+    out.advance(static_cast<std::size_t>(pending_ + length));
+    pending_ = 0;
+    left_ -= length;
+    number_separator_ = false;
+    copy_text(text_at, characters.data(), characters.size());
+  }
+
+  void place_real(record_output& out, float value) {
+    const int field = real_field();
     char* at = out.list_end();
     put_blank_block(at);
-    real_text_ending_at(value, at + pending_ + field);
-    const int placed = pending_ + field;
-    out.advance(static_cast<std::size_t>(placed));
+    char* const field_end = at + pending_ + field;
+    out.advance(static_cast<std::size_t>(pending_ + field));
     pending_ = 0;
     left_ -= field;
     number_separator_ = true;
+    real_text_ending_at(value, field_end);
   }
 
   // Ends the statement's last record.
   void finish(record_output& out);
 
  private:
+  int real_field() const { return list_real_field + (number_separator_ ? 1 : 0); }
+
   // Stores layout_room blanks at `at`, more than the widest field has before
   // its text, as a fixed-size copy.
   static void put_blank_block(char* at) { std::memcpy(at, blank_block.data(), blank_block.size()); }

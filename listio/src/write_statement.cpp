@@ -1,9 +1,11 @@
 // Write statements. Each item is laid out as it arrives, into the one
 // record the statement holds; a record goes to the unit the moment it is
-// complete. The unit is looked up and prepared at the first item (or at the
-// end of a statement without items).
+// complete. A file unit is looked up and prepared at the first item (or at
+// the end of a statement without items), the console at the begin.
+#include <cmath>
 #include <cstring>
 
+#include "compiler.h"
 #include "format.h"
 #include "list_layout.h"
 #include "record_output.h"
@@ -46,7 +48,11 @@ int begin(std::int32_t unit, bool formatted) {
   w.formatted = formatted;
   w.started = false;
   w.layout.start();
-  return begin_statement(statement_kind::write, unit, 0);
+  const int status = begin_statement(statement_kind::write, unit, 0);
+  // The console takes every write statement as it stands, so its record is
+  // begun at once and each item finds it begun.
+  if (status == 0 && unit == default_output_unit) start_items();
+  return status;
 }
 
 // The elements an item points to; null only when there are none.
@@ -92,6 +98,30 @@ void put_item(writer_state& w, record_output& out, const write_item& item) {
   raise(error_code::invalid_argument);  // no kind of item
 }
 
+// Whether the statement in progress is a list-directed one whose record is
+// begun and whose status is 0: then an item that fits the record is placed
+// without a frame, since placing it can neither fail nor end a record.
+bool listing() {
+  const writer_state& w = writer();
+  return the_statement.status == 0 && w.started && !w.formatted;
+}
+
+// An item call in the statement's frame: the set-up at the first item, any
+// layout, a condition settled. Kept out of the calls' usual path, which
+// then needs no frame of its own.
+LISTIO_NOINLINE int framed_text(const char* text, std::int32_t length) {
+  return statement_call([&] {
+    const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
+    const std::string_view characters(elements_of<char>(text, count), count);
+    put_text(writer(), start_items(), characters);
+  });
+}
+
+template <class Value>
+LISTIO_NOINLINE int framed_value(Value value) {
+  return statement_call([&] { put_value(writer(), start_items(), value); });
+}
+
 }  // namespace
 }  // namespace listio::detail
 
@@ -126,19 +156,21 @@ int write_items(const write_item* items, std::size_t count) {
 }
 
 int write_text(const char* text, std::int32_t length) {
-  return statement_call([&] {
-    const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
-    const std::string_view characters(detail::elements_of<char>(text, count), count);
-    detail::put_text(writer(), start_items(), characters);
-  });
+  if (detail::listing() && text && length > 0 && writer().layout.text_fits(static_cast<std::size_t>(length))) {
+    writer().layout.place_text(writer().record, std::string_view(text, static_cast<std::size_t>(length)));
+    return 0;
+  }
+  return detail::framed_text(text, length);
 }
 
-int write_integer(std::int32_t value) {
-  return statement_call([&] { detail::put_value(writer(), start_items(), value); });
-}
+int write_integer(std::int32_t value) { return detail::framed_value(value); }
 
 int write_real(float value) {
-  return statement_call([&] { detail::put_value(writer(), start_items(), value); });
+  if (detail::listing() && std::isfinite(value) && writer().layout.real_fits()) {
+    writer().layout.place_real(writer().record, value);
+    return 0;
+  }
+  return detail::framed_value(value);
 }
 
 int end_write() {
