@@ -36,8 +36,9 @@ struct connection_operations {
   // The set-up of a read or write statement on the connection.
   void (*prepare)(connection& conn, bool for_read);
   // Hands over one finished output record; returns the room lent for the
-  // next one, as place_record does.
-  record_room (*put_record)(connection& conn, const char* bytes, std::size_t length);
+  // next one, as place_record does. The connection is passed as the
+  // destination of a record_output, which calls this directly.
+  record_output::hand_function put_record;
   // The storage the connection lends for laying out its next output record
   // in place (see record_output), or none.
   record_room (*place_record)(connection& conn);

@@ -120,8 +120,8 @@ void prepare_console(connection& conn, bool for_read) {
   conn.writing = false;
 }
 
-record_room put_console_record(connection& conn, const char* bytes, std::size_t length) {
-  conn.writing = true;
+record_room put_console_record(void* destination, const char* bytes, std::size_t length) {
+  static_cast<connection*>(destination)->writing = true;
   return output.show_record(bytes, length);
 }
 

@@ -77,7 +77,8 @@ void put_bytes(connection& conn, const char* bytes, std::size_t count) {
   }
 }
 
-record_room put_file_record(connection& conn, const char* bytes, std::size_t length) {
+record_room put_file_record(void* destination, const char* bytes, std::size_t length) {
+  connection& conn = *static_cast<connection*>(destination);
   put_bytes(conn, bytes, length);
   put_bytes(conn, "\r\n", 2);
   mark_record_end(conn.held, static_cast<std::size_t>(conn.wpos - conn.buffer.get()));

@@ -55,19 +55,12 @@ void list_layout::number(record_output& out, const char* digits, int length, int
   number_separator_ = true;
 }
 
-void list_layout::finish(record_output& out) { end_record(out); }
-
 void list_layout::place(record_output& out, const char* characters, std::size_t length) {
   auto pending = static_cast<std::size_t>(pending_);
   char* at = out.room(pending + length);
   std::memset(at, ' ', pending);
   std::memcpy(at + pending, characters, length);
   pending_ = 0;
-}
-
-void list_layout::end_record(record_output& out) {
-  if (out.size() == 0) out.put_blanks(1);
-  out.end_record();
 }
 
 }  // namespace listio::detail

@@ -76,7 +76,7 @@ class list_layout {
   }
 
   // Ends the statement's last record.
-  void finish(record_output& out);
+  void finish(record_output& out) { end_record(out); }
 
  private:
   int real_field() const { return list_real_field + (number_separator_ ? 1 : 0); }
@@ -114,7 +114,11 @@ class list_layout {
   void start_record_for_number(record_output& out);
   void number(record_output& out, const char* digits, int length, int field);
   void place(record_output& out, const char* characters, std::size_t length);
-  void end_record(record_output& out);
+  // A record holds at least its leading blank.
+  static void end_record(record_output& out) {
+    if (out.size() == 0) out.put_blanks(1);
+    out.end_record();
+  }
 
   int pending_ = 1;  // blanks still to place; the 1 is the record's leading blank
   int left_ = 0;     // columns left in the record

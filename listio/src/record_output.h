@@ -88,7 +88,7 @@ class record_output {
     data_ = usable ? lent.at : storage_.data();
     capacity_ = usable ? lent.size : storage_.size();
   }
-  void grow(std::size_t needed) {
+  LISTIO_NOINLINE void grow(std::size_t needed) {
     const bool lent = data_ != storage_.data();
     if (storage_.size() < needed) storage_.resize(needed);
     if (lent && size_ > 0) std::memcpy(storage_.data(), data_, size_);

@@ -28,16 +28,11 @@ writer_state the_writer;
 
 writer_state& writer() { return the_writer; }
 
-record_room hand_record(void* destination, const char* bytes, std::size_t length) {
-  connection& conn = *static_cast<connection*>(destination);
-  return conn.operations->put_record(conn, bytes, length);
-}
-
 record_output& start_items() {
   writer_state& w = writer();
   if (!w.started) {
     connection& conn = set_up_statement();
-    w.record.direct_to(hand_record, &conn, conn.operations->place_record(conn));
+    w.record.direct_to(conn.operations->put_record, &conn, conn.operations->place_record(conn));
     w.started = true;
   }
   return w.record;

@@ -189,25 +189,23 @@ inline int open(std::int32_t unit, std::string_view name) {
   return open_unit(unit, name.data(), static_cast<std::int32_t>(name.size()));
 }
 
-// A list-directed write statement. Returns the first nonzero status of its
-// items, or else that of its end.
+// A list-directed write statement. Returns the status of its end, which is
+// the first nonzero status of its calls: a write statement catches nothing,
+// so its status becomes nonzero only at its begin (after the end of the
+// run), and then every further call returns it.
 template <class... Items>
 int write(std::int32_t unit, const Items&... values) {
   begin_write(unit);
-  int status = 0;
-  ((status = status ? status : items::put_item(values)), ...);
-  int ended = end_write();
-  return status ? status : ended;
+  (static_cast<void>(items::put_item(values)), ...);
+  return end_write();
 }
 
 // A formatted write statement.
 template <class... Items>
 int write_formatted(std::int32_t unit, std::string_view format, const Items&... values) {
   begin_write(unit, format.data(), static_cast<std::int32_t>(format.size()));
-  int status = 0;
-  ((status = status ? status : items::put_item(values)), ...);
-  int ended = end_write();
-  return status ? status : ended;
+  (static_cast<void>(items::put_item(values)), ...);
+  return end_write();
 }
 
 // A list-directed read statement. Returns the first nonzero status, and
