@@ -18,6 +18,11 @@ namespace {
 struct writer_state {
   bool formatted = false;
   bool started = false;  // the unit is set up and the first record begun
+  // A list-directed statement whose record is begun, with status 0 (a write
+  // statement catches nothing, so its status stays 0 once begun): an item
+  // that fits the record is placed without a frame, since placing it can
+  // neither fail nor end a record.
+  bool listing = false;
   compiled_format format;
   format_runner runner;
   list_layout layout;
@@ -34,6 +39,7 @@ record_output& start_items() {
     connection& conn = set_up_statement();
     w.record.direct_to(conn.operations->put_record, &conn, conn.operations->place_record(conn));
     w.started = true;
+    w.listing = !w.formatted;
   }
   return w.record;
 }
@@ -42,6 +48,7 @@ int begin(std::int32_t unit, bool formatted) {
   writer_state& w = writer();
   w.formatted = formatted;
   w.started = false;
+  w.listing = false;
   w.layout.start();
   const int status = begin_statement(statement_kind::write, unit, 0);
   // The console takes every write statement as it stands, so its record is
@@ -91,14 +98,6 @@ void put_item(writer_state& w, record_output& out, const write_item& item) {
     case item_kind::reals: return put_elements<float>(w, out, item);
   }
   raise(error_code::invalid_argument);  // no kind of item
-}
-
-// Whether the statement in progress is a list-directed one whose record is
-// begun and whose status is 0: then an item that fits the record is placed
-// without a frame, since placing it can neither fail nor end a record.
-bool listing() {
-  const writer_state& w = writer();
-  return the_statement.status == 0 && w.started && !w.formatted;
 }
 
 // An item call in the statement's frame: the set-up at the first item, any
@@ -151,7 +150,7 @@ int write_items(const write_item* items, std::size_t count) {
 }
 
 int write_text(const char* text, std::int32_t length) {
-  if (detail::listing() && text && length > 0 && writer().layout.text_fits(static_cast<std::size_t>(length))) {
+  if (writer().listing && text && length > 0 && writer().layout.text_fits(static_cast<std::size_t>(length))) {
     writer().layout.place_text(writer().record, std::string_view(text, static_cast<std::size_t>(length)));
     return 0;
   }
@@ -161,7 +160,7 @@ int write_text(const char* text, std::int32_t length) {
 int write_integer(std::int32_t value) { return detail::framed_value(value); }
 
 int write_real(float value) {
-  if (detail::listing() && std::isfinite(value) && writer().layout.real_fits()) {
+  if (writer().listing && std::isfinite(value) && writer().layout.real_fits()) {
     writer().layout.place_real(writer().record, value);
     return 0;
   }
@@ -176,6 +175,7 @@ int end_write() {
     else
       writer().layout.finish(out);
   });
+  writer().listing = false;
   return detail::finish_statement();
 }
 
