@@ -294,7 +294,9 @@ bool take_quick_value(Item& item, const char* (*quick)(const char*, Item&)) {
   const char* end = quick(reinterpret_cast<const char*>(first), value);
   if (!end) return false;
   unsigned char* const p = first + (end - reinterpret_cast<const char*>(first));
-  start_value(scan);  // when the value is refused here, the general scan starts it again
+  // Of the value's state only what end_plain_value leaves unset: the rest
+  // is read by the general scan alone, which starts every value afresh.
+  scan.ended_by_record_end = false;
   if (!end_plain_value(conn, scan, first, p)) return false;
   item = value;
   return true;
