@@ -22,10 +22,11 @@ inline std::int32_t count_records(std::int32_t unit) {
   std::int32_t count = 0;
   std::int32_t scratch = 0;
   for (;;) {
-    int status = listio::read(unit, listio::catch_all, scratch);
-    if (status == -1 || is_text_error(status)) return count;
-    // A failure that does not come back was passing: the record counts.
-    if (status != 0) listio::read(unit, listio::catch_none, scratch);
+    if (int status = listio::read(unit, listio::catch_all, scratch)) {
+      if (status == -1 || is_text_error(status)) return count;
+      // A failure that does not come back was passing: the record counts.
+      listio::read(unit, listio::catch_none, scratch);
+    }
     ++count;
   }
 }

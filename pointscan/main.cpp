@@ -38,13 +38,12 @@ std::int32_t locate(const points& values, extreme wanted) {
   listio::array_descriptor found{};
   listio::create_temporary(found, 1, &one);
   auto& position = *static_cast<std::int32_t*>(found.base);
-  position = 0;
   // The elements in place: every subscript of the search lies inside them.
   const std::span<const float> element = values.span();
-  for (std::size_t i = 0; i < element.size(); ++i) {
-    const std::size_t best = static_cast<std::size_t>(position) - 1;  // read only once a position is found
-    bool better = position == 0 ||
-                  (wanted == extreme::minimum ? element[i] < element[best] : element[i] > element[best]);
+  position = element.empty() ? 0 : 1;  // the first element is the extreme so far
+  for (std::size_t i = 1; i < element.size(); ++i) {
+    const auto best = static_cast<std::size_t>(position) - 1;
+    bool better = wanted == extreme::minimum ? element[i] < element[best] : element[i] > element[best];
     if (better) position = static_cast<std::int32_t>(i) + 1;
   }
   std::int32_t result = position;
