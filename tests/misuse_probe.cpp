@@ -69,7 +69,8 @@ int misuse(std::string_view name) {
     listio::begin_write(default_output_unit);
     listio::write_text(nullptr, 5);
   } else if (name == "null-elements") {
-    const listio::write_item items[] = {{listio::item_kind::text, "x", 1}, {listio::item_kind::reals, nullptr, 3}};
+    const listio::write_item items[] = {{listio::item_kind::text, "x", 1},
+                                        {listio::item_kind::reals, nullptr, 3}};
     listio::begin_write(default_output_unit);
     listio::write_items(items, 2);
   } else if (name == "null-format") {

@@ -91,8 +91,8 @@ TEST(Statements, WriteGivesTheRecordsOfThePlainOperations) {
       blanks(7) + "-2.250000" + blanks(4) + "1.000000E-03\r\n" + blanks(4) + "1.000000E+10" + blanks(4) +
       "98100.000000\r\n" + blanks(7) + "11.000000" + blanks(7) + "21.000000" + blanks(7) + "12.000000" +
       blanks(7) + "22.000000\r\n" + blanks(7) + "13.000000" + blanks(7) + "23.000000\r\n" + " \r\n" + " s" +
-      blanks(9) + "-7ab\r\n" + " k" + blanks(10) + "3" + blanks(10) + "-4" + blanks(8) + "1.500000" + blanks(7) +
-      "-2.250000\r\n";
+      blanks(9) + "-7ab\r\n" + " k" + blanks(10) + "3" + blanks(10) + "-4" + blanks(8) + "1.500000" +
+      blanks(7) + "-2.250000\r\n";
   EXPECT_EQ(r.files["plain.dat"], expected) << show(r.files["plain.dat"]);
   EXPECT_EQ(r.files["typed.dat"], expected) << show(r.files["typed.dat"]);
 }

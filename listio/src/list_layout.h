@@ -56,7 +56,8 @@ class list_layout {
     char* at = out.list_end();
     at[0] = ' ';  // the record's leading blank, kept only when pending
     char* const text_at = at + pending_;
-    out.advance(static_cast<std::size_t>(pending_ + length));
+    const int placed = pending_ + length;
+    out.advance(static_cast<std::size_t>(placed));
     pending_ = 0;
     left_ -= length;
     number_separator_ = false;
@@ -68,7 +69,8 @@ class list_layout {
     char* at = out.list_end();
     put_blank_block(at);
     char* const field_end = at + pending_ + field;
-    out.advance(static_cast<std::size_t>(pending_ + field));
+    const int placed = pending_ + field;
+    out.advance(static_cast<std::size_t>(placed));
     pending_ = 0;
     left_ -= field;
     number_separator_ = true;
