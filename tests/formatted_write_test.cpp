@@ -51,11 +51,16 @@ TEST(FormattedWrite, TwoItemsGiveTwoRecords) {
   result r = run_body({}, [] {
     listio::open(20, "prost.dat");
     listio::write_formatted(20, "('',I4)", 7, -7);
+    listio::list<std::int32_t> pair;  // the elements of an array, as the same items
+    pair.allocate(2);
+    pair(1) = 7;
+    pair(2) = -7;
+    listio::write_formatted(20, "('',I4)", pair);
     listio::write_formatted(default_output_unit, "('',I4)", 7, -7);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(show(r.files["prost.dat"]), show("   7\r\n  -7\r\n"));
+  EXPECT_EQ(show(r.files["prost.dat"]), show("   7\r\n  -7\r\n   7\r\n  -7\r\n"));
   // On the console the first blank of each record is consumed.
   EXPECT_EQ(show(r.out), show("  7\r\n -7\r\n"));
 }
