@@ -90,6 +90,11 @@ void run(benchmark::State& state, const Values& values, Convert convert) {
 }
 
 int listio_real(float x, char* out) { return listio::detail::real_text(x, out); }
+// As the list layout places it: ending at its field's end.
+int listio_placed_real(float x, char* out) {
+  char* const end = out + listio::detail::list_real_field;
+  return static_cast<int>(end - listio::detail::real_text_ending_at(x, end));
+}
 int shortest_real(float x, char* out) { return static_cast<int>(std::to_chars(out, out + 64, x).ptr - out); }
 int printf_real(float x, char* out) { return std::snprintf(out, 64, "%.6E", static_cast<double>(x)); }
 int listio_integer(std::int32_t x, char* out) { return listio::detail::integer_text(x, out); }
@@ -102,9 +107,11 @@ int chars_integer(std::int32_t x, char* out) {
 }
 
 void BM_real_text_pressures(benchmark::State& s) { run(s, pressures(), listio_real); }
+void BM_placed_real_text_pressures(benchmark::State& s) { run(s, pressures(), listio_placed_real); }
 void BM_to_chars_shortest_pressures(benchmark::State& s) { run(s, pressures(), shortest_real); }
 void BM_snprintf_E_pressures(benchmark::State& s) { run(s, pressures(), printf_real); }
 void BM_real_text_random_bits(benchmark::State& s) { run(s, random_bits(), listio_real); }
+void BM_placed_real_text_random_bits(benchmark::State& s) { run(s, random_bits(), listio_placed_real); }
 void BM_to_chars_shortest_random_bits(benchmark::State& s) { run(s, random_bits(), shortest_real); }
 void BM_snprintf_E_random_bits(benchmark::State& s) { run(s, random_bits(), printf_real); }
 void BM_integer_text(benchmark::State& s) { run(s, integers(), listio_integer); }
@@ -115,9 +122,11 @@ void BM_to_chars_unsigned_64(benchmark::State& s) { run(s, magnitudes(), chars_u
 }  // namespace
 
 BENCHMARK(BM_real_text_pressures);
+BENCHMARK(BM_placed_real_text_pressures);
 BENCHMARK(BM_to_chars_shortest_pressures);
 BENCHMARK(BM_snprintf_E_pressures);
 BENCHMARK(BM_real_text_random_bits);
+BENCHMARK(BM_placed_real_text_random_bits);
 BENCHMARK(BM_to_chars_shortest_random_bits);
 BENCHMARK(BM_snprintf_E_random_bits);
 BENCHMARK(BM_integer_text);

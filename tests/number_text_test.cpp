@@ -288,10 +288,11 @@ TEST(RealText, AgreesWithReferenceOnAMillionRandomBitPatterns) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// A text placed at a field's end is the same text. Whole numbers below 10^7
-// take a path of their own there: every one below 10^6 and a spread of the
-// larger ones are compared (tools/real_text_exhaustive compares every
-// float).
+// A text placed at a field's end is the same text. From 1 to 10^18 it is
+// made by a path of its own there, whole numbers below 10^7 by one more:
+// every whole number below 10^6 and a spread of the larger ones, both sides
+// of every power of ten and of two, the exact ties and random reals of the
+// range are compared (tools/real_text_exhaustive compares every float).
 TEST(RealText, PlacedAtTheFieldEndAlike) {
   char placed[64];
   char text[64];
@@ -312,8 +313,29 @@ TEST(RealText, PlacedAtTheFieldEndAlike) {
     compare(static_cast<float>(whole));
     compare(-static_cast<float>(whole));
   }
-  for (float value : {0.0F, -0.0F, 0.5F, 0.999999F, 1.5F, 9999999.5F, 1e7F, 16777216.0F, 1e-45F, 3.4e38F})
+  constexpr float infinity = std::numeric_limits<float>::infinity();
+  for (int k = 0; k <= 18; ++k) {
+    const auto power = static_cast<float>(std::pow(10.0L, k));
+    for (float f : {std::nextafter(std::nextafter(power, 0.0F), 0.0F), std::nextafter(power, 0.0F), power,
+                    std::nextafter(power, infinity)})
+      compare(f);
+  }
+  for (std::uint32_t biased = 127; biased <= 187; ++biased) {  // 1 to 2^61
+    compare(from_bits(biased << 23));
+    compare(from_bits((biased << 23) | 0x7FFFFF));
+  }
+  // Ties of the 7-digit rounding: halves, and whole numbers of eight digits
+  // ending in 5.
+  for (float value : {1.5F, 2.5F, 1234566.5F, 4194318.5F, 10000005.0F, 12345675.0F, 16777215.0F}) {
     compare(value);
+    compare(-value);
+  }
+  std::mt19937 generator(20261221);
+  std::uniform_int_distribution<std::uint32_t> from_one_bits(std::bit_cast<std::uint32_t>(1.0F),
+                                                             std::bit_cast<std::uint32_t>(1.0e18F));
+  for (int i = 0; i < 200'000; ++i)
+    compare(from_bits(from_one_bits(generator) | (i % 2 == 0 ? 0 : 0x80000000U)));
+  for (float value : {0.0F, -0.0F, 0.5F, 0.999999F, 1e-45F, 3.4e38F}) compare(value);
   EXPECT_EQ(mismatches, 0);
 }
 

@@ -84,21 +84,24 @@ static_assert(lane_division_exact(by_10_multiplier, by_10_shift, 10, 99, 16));
 
 // The 8 decimal digits of n < 10^8 as characters, the first in the lowest
 // byte: the halves, quarters and eighths are split in parallel lanes of one
-// word.
+// word. Each split moves a lane's remainder up by the new lane's width and
+// keeps the quotient in place: q | (v - q x d) << w is (v << w) - q x (d x
+// 2^w - 1), one multiplication.
 inline std::uint64_t eight_digits(std::uint32_t n) {
   LISTIO_ASSERT(n < word_digit_scale);
-  std::uint64_t v = (n / 10'000) | (std::uint64_t{n % 10'000} << 32);  // two 4-digit lanes
+  const std::uint64_t high = n / 10'000;
+  std::uint64_t v = (std::uint64_t{n} << 32) - high * ((10'000ULL << 32) - 1);  // two 4-digit lanes
   const std::uint64_t hundreds = ((v * by_100_multiplier) >> by_100_shift) & hundreds_mask;
-  v = hundreds | ((v - hundreds * 100) << 16);  // four 2-digit lanes
+  v = (v << 16) - hundreds * ((100ULL << 16) - 1);  // four 2-digit lanes
   const std::uint64_t tens = ((v * by_10_multiplier) >> by_10_shift) & tens_mask;
-  v = tens | ((v - tens * 10) << 8);  // eight 1-digit lanes
+  v = (v << 8) - tens * ((10ULL << 8) - 1);  // eight 1-digit lanes
   return v | ascii_zeros;
 }
 
 // How many of the 8 digits of eight_digits(n) follow its leading zeros: 0
 // for n = 0.
 inline int significant_digits(std::uint64_t digits) {
-  return word_digits - std::countr_zero(digits ^ ascii_zeros) / 8;
+  return word_digits - static_cast<int>(static_cast<unsigned>(std::countr_zero(digits ^ ascii_zeros)) / 8);
 }
 
 // unsigned_text writes at most this many bytes at `out`: as many as the

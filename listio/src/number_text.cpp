@@ -24,13 +24,15 @@
 // with a 128-bit by 64-bit division. No heap and no tables bigger than the
 // powers of five.
 //
-// A real shown in the fixed form, 1 <= |v| < 10^7 with E digits before the
-// point, takes a shorter way: v x 10^(7-E) is exact in a double (v is a
-// 24-bit mantissa times 2^x with x >= -23, and 5^(7-E) <= 5^6 < 2^14, so the
-// product needs at most 38 bits above its lowest one), and so is the same
-// plus 0.5 (below 2^24 with at most 23 places: 47 bits); truncating it
-// rounds the exact value half up. From 10^7 on every float is a whole
-// number, whose digits are rounded half up in 64-bit integers.
+// A real placed at a field's end with 1 <= |v| < 10^18 takes a shorter way:
+// the digit count E of its whole part chooses the form, and the digits are
+// written as they are rounded. Below 10^7, v x 10^(7-E) is exact in a
+// double (v is a 24-bit mantissa times 2^x with x >= -23, and 5^(7-E) <=
+// 5^6 < 2^14, so the product needs at most 38 bits above its lowest one),
+// and so is the same plus 0.5 (below 2^24 with at most 23 places: 47 bits);
+// truncating it rounds the exact value half up. From 10^7 on every float is
+// a whole number, whose digits are rounded half up in 64-bit integers, the
+// division by the unit done as a multiplication by its reciprocal.
 #include "number_text.h"
 
 #include <array>
@@ -106,14 +108,6 @@ LISTIO_NOINLINE std::uint64_t divided_integer(std::uint32_t mantissa, int expone
   return divide_128_by_64(shift_left(uint128{0, mantissa}, exponent + scale), divisor);
 }
 
-// 10^k, exact doubles, for the scaling of the fixed form.
-constexpr std::array<double, real_significant_digits + 1> double_powers = [] {
-  std::array<double, real_significant_digits + 1> powers{};
-  for (std::size_t k = 0; k < powers.size(); ++k)
-    powers[k] = static_cast<double>(power_of_ten(static_cast<int>(k)));
-  return powers;
-}();
-
 // floor(mantissa * 2^exponent * 10^scale), known to lie below 10^19.
 std::uint64_t scaled_floor(std::uint32_t mantissa, int exponent, int scale) {
   if (scale < 0) return divided_integer(mantissa, exponent, scale);
@@ -128,22 +122,35 @@ std::uint64_t scaled_floor(std::uint32_t mantissa, int exponent, int scale) {
   return shifted_product(mantissa, power, -shift);
 }
 
+// Rounded digits that reached real_digit_scale are a power of ten of one
+// more digit.
+std::uint32_t carried(std::uint32_t digits, int& exponent) {
+  if (digits != real_digit_scale) return digits;
+  ++exponent;
+  return real_digit_scale / 10;
+}
+
 // The digits rounded from the leading ones, and the exponent before and
 // after the carry that makes them a power of ten.
 real_digits rounded(std::uint32_t digits, int decimal_exponent, real_digits& result) {
   result.form_exponent = decimal_exponent;
-  if (digits == real_digit_scale) {
-    digits = real_digit_scale / 10;
-    ++decimal_exponent;
-  }
-  result.digits = digits;
+  result.digits = carried(digits, decimal_exponent);
   result.exponent = decimal_exponent;
   return result;
 }
 
-// The largest decimal exponent of a whole number that digits_from_one takes:
-// 10^18 < 2^63, so adding half of 10^11 cannot wrap.
+// For 2^(top-1) <= x < 2^top the decimal exponent of x is this estimate or
+// one more; the multiplier is exact for the whole float range.
+int decimal_exponent_estimate(int top) { return (((top - 1) * 78913) >> 18) + 1; }
+
+// The largest decimal exponent of the reals whose text is made from their
+// whole part: below 10^18, a whole number plus half of the unit it is
+// rounded at lies below 2^from_one_bits.
 constexpr int digits_from_one_exponent = 18;
+constexpr int from_one_bits = 60;
+constexpr int largest_dropped_digits = digits_from_one_exponent - real_significant_digits;
+static_assert(power_of_ten(digits_from_one_exponent) + power_of_ten(largest_dropped_digits) / 2 <=
+              std::uint64_t{1} << from_one_bits);
 
 constexpr std::array<std::uint64_t, digits_from_one_exponent + 1> whole_powers = [] {
   std::array<std::uint64_t, digits_from_one_exponent + 1> powers{};
@@ -151,49 +158,130 @@ constexpr std::array<std::uint64_t, digits_from_one_exponent + 1> whole_powers =
   return powers;
 }();
 
-// The digits of a real with 1 <= |value| < 10^digits_from_one_exponent, the
-// decimal exponent from the binary one and one comparison: below 10^7 from
-// one exact product, above from the whole number (see above).
-real_digits digits_from_one(float value, float magnitude) {
-  const auto biased = static_cast<int>((std::bit_cast<std::uint32_t>(magnitude) >> 23) & 0xFF);
-  const int top = biased - 126;  // 2^(top-1) <= |value| < 2^top
-  int decimal_exponent = (((top - 1) * 78913) >> 18) + 1;
-  real_digits result;
-  result.negative = value < 0;
-  const double exact = magnitude;
-  if (exact >= static_cast<double>(whole_powers[static_cast<std::size_t>(decimal_exponent)]))
-    ++decimal_exponent;
-  if (decimal_exponent <= fixed_form_largest_exponent) {
-    const auto scale = static_cast<std::size_t>(real_significant_digits - decimal_exponent);
-    const double raised_by_half = exact * double_powers[scale] + 0.5;  // exact: truncating rounds half up
-    return rounded(static_cast<std::uint32_t>(raised_by_half), decimal_exponent, result);
+// The decimal digits of a whole number 1 <= whole < 10^18.
+int whole_digit_count(std::uint64_t whole) {
+  const int estimate = decimal_exponent_estimate(static_cast<int>(std::bit_width(whole)));
+  return estimate + (whole >= whole_powers[static_cast<std::size_t>(estimate)] ? 1 : 0);
+}
+
+// 10^(real_significant_digits - k), exact doubles: the scale of the fixed
+// form with k digits before the point.
+constexpr std::array<double, fixed_form_largest_exponent + 1> fixed_scales = [] {
+  std::array<double, fixed_form_largest_exponent + 1> scales{};
+  for (std::size_t k = 0; k < scales.size(); ++k)
+    scales[k] = static_cast<double>(whole_powers[real_significant_digits - k]);
+  return scales;
+}();
+
+// Rounding a whole number n < 2^from_one_bits half up at its k-th digit,
+// 1 <= k <= largest_dropped_digits, without a division: (n + 10^k / 2) /
+// 10^k is floor(m x reciprocal / 2^shift) for m = n + 10^k / 2, where
+// reciprocal x 10^k exceeds 2^shift by at most 2^(shift - from_one_bits):
+// m x reciprocal / 2^shift then exceeds m / 10^k by less than 1 / 10^k,
+// which never reaches the next whole quotient.
+struct rounding_unit {
+  std::uint64_t half;
+  std::uint64_t reciprocal;  // floor(2^shift / 10^k) + 1
+  int high_shift;            // shift - 64
+};
+
+constexpr std::array<rounding_unit, largest_dropped_digits + 1> rounding_units = [] {
+  std::array<rounding_unit, largest_dropped_digits + 1> units{};
+  for (int k = 1; k <= largest_dropped_digits; ++k) {
+    const std::uint64_t unit = power_of_ten(k);
+    // The reciprocal then exceeds 2^shift / 10^k by at most 1, and fits a word.
+    const int shift = from_one_bits + static_cast<int>(std::bit_width(unit));
+    const std::uint64_t reciprocal = divide_128_by_64(shift_left(uint128{0, 1}, shift), unit) + 1;
+    units[static_cast<std::size_t>(k)] = {unit / 2, reciprocal, shift - 64};
   }
-  const std::uint64_t unit =
-      whole_powers[static_cast<std::size_t>(decimal_exponent - real_significant_digits)];
-  const auto whole = static_cast<std::uint64_t>(magnitude);
-  return rounded(static_cast<std::uint32_t>((whole + unit / 2) / unit), decimal_exponent, result);
+  return units;
+}();
+
+constexpr bool reciprocals_within_slack() {
+  for (int k = 1; k <= largest_dropped_digits; ++k) {
+    const rounding_unit& unit = rounding_units[static_cast<std::size_t>(k)];
+    const uint128 product = multiply_64x64(unit.reciprocal, power_of_ten(k));
+    // 2^shift <= product <= 2^shift + 2^(shift - from_one_bits)
+    if (unit.high_shift < 0 || product.high != std::uint64_t{1} << unit.high_shift ||
+        product.low > std::uint64_t{1} << (unit.high_shift + 64 - from_one_bits))
+      return false;
+  }
+  return true;
+}
+static_assert(reciprocals_within_slack());
+
+// The digits of a whole number of `count` digits, count >
+// real_significant_digits, rounded half up.
+std::uint32_t rounded_whole(std::uint64_t whole, int count) {
+  const rounding_unit& unit = rounding_units[static_cast<std::size_t>(count) - real_significant_digits];
+  return static_cast<std::uint32_t>(multiply_64x64(whole + unit.half, unit.reciprocal).high >>
+                                    unit.high_shift);
+}
+
+// The fixed form of digits with `before` of them before the point
+// (1..fixed_form_largest_exponent, or one more after a carry), the places
+// after it filled with zeros; returns where it starts.
+char* fixed_text_ending_at(std::uint32_t digits, int before, char* end) {
+  static_assert(power_of_ten(real_significant_digits + 1) <= word_digit_scale &&
+                    fixed_form_largest_exponent + 1 <= word_digits && real_fraction_digits <= word_digits,
+                "the digits and a zero, those before the point and the places fill a word each");
+  const std::uint64_t shown = eight_digits(digits * 10);  // the digits and a zero
+  char* const point = end - 1 - real_fraction_digits;
+  char* const start = point - before;
+  store_bytes(start, shown);
+  *point = '.';
+  // The rest of the digits, then zeros where the shift brought in zero
+  // bytes (digits keep their bits under the zeros' mask); the two shifts
+  // are defined up to eight digits before the point.
+  static_assert(word_digits - real_fraction_digits <= real_text_overshoot,
+                "the places end within the overshoot");
+  store_bytes(point + 1, ((shown >> (8 * before - 8)) >> 8) | ascii_zeros);
+  return start;
+}
+
+// The exponent form of digits whose exponent is shown as `shown`
+// (-99..99); returns where it starts.
+char* exponent_text_ending_at(std::uint32_t digits, int shown, char* end) {
+  static_assert(real_significant_digits < word_digits && 2 + real_fraction_digits == word_digits,
+                "a zero and the digits fill a word, as do the first digit, the point and the places");
+  const std::uint64_t leading = eight_digits(digits);  // a zero, then the digits
+  char* const start = end - exponent_form_length;
+  // The zero gives way to the first digit, the first digit to the point.
+  store_bytes(start,
+              (leading & ~std::uint64_t{0xFFFF}) | ((leading >> 8) & 0xFF) | (std::uint64_t{'.'} << 8));
+  char* const exponent = start + word_digits;
+  exponent[0] = 'E';
+  exponent[1] = shown < 0 ? '-' : '+';
+  write_pair(exponent + 2, static_cast<unsigned>(shown < 0 ? -shown : shown));
+  return start;
+}
+
+// A whole number below real_digit_scale is its own significant digits: its
+// `count` digits, a point and real_fraction_digits zeros, without rounding.
+char* whole_number_ending_at(std::uint32_t whole, int count, char* end) {
+  char* const point = end - 1 - real_fraction_digits;
+  char* const start = point - count;
+  // The bytes after the digits are overwritten next.
+  store_bytes(start, eight_digits(whole) >> (8 * (word_digits - count)));
+  static_assert(1 + real_fraction_digits <= word_digits &&
+                    word_digits - 1 - real_fraction_digits <= real_text_overshoot,
+                "the point and the zeros after it are one word, which ends within the overshoot");
+  store_bytes(point, (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
+  return start;
+}
+
+// The text of a real outside 1 <= |value| < 10^digits_from_one_exponent,
+// ending at `end`.
+LISTIO_NOINLINE char* laid_out_ending_at(float value, char* end) {
+  const real_digits digits = decimal_digits(value);
+  char* const start = end - layout_length(digits);
+  layout_real(digits, start);
+  return start;
 }
 
 int copy_text(const char* text, int length, char* out) {
   std::memcpy(out, text, static_cast<std::size_t>(length));
   return length;
-}
-
-// A whole number below real_digit_scale is its own significant digits: its
-// digits, a point and real_fraction_digits zeros, without rounding.
-char* whole_number_ending_at(std::uint32_t whole, bool negative, char* end) {
-  const std::uint64_t digits = eight_digits(whole);
-  const int count = significant_digits(digits);  // whole > 0
-  char* const point = end - 1 - real_fraction_digits;
-  char* start = point - count;
-  // The bytes after the digits are overwritten next.
-  store_bytes(start, digits >> (8 * (word_digits - count)));
-  static_assert(1 + real_fraction_digits <= word_digits &&
-                    word_digits - 1 - real_fraction_digits <= real_text_overshoot,
-                "the point and the zeros after it are one word, which ends within the overshoot");
-  store_bytes(point, (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
-  if (negative) *--start = '-';
-  return start;
 }
 
 }  // namespace
@@ -222,11 +310,9 @@ real_digits decimal_digits(float value) {
   const std::uint32_t mantissa = biased == 0 ? fraction : (fraction | 0x800000);
   const int exponent = biased == 0 ? -149 : biased - 150;
 
-  // 2^(top-1) <= |value| < 2^top, so the decimal exponent is either
-  // floor((top-1)*log10 2) + 1 or one more; the multiplier is exact for
-  // the whole float range.
+  // 2^(top-1) <= |value| < 2^top
   const int top = exponent + static_cast<int>(std::bit_width(mantissa));
-  int decimal_exponent = (((top - 1) * 78913) >> 18) + 1;
+  int decimal_exponent = decimal_exponent_estimate(top);
 
   std::uint64_t leading = scaled_floor(mantissa, exponent, leading_digits - decimal_exponent);
   if (leading >= leading_scale) {
@@ -237,52 +323,39 @@ real_digits decimal_digits(float value) {
 }
 
 int layout_real(const real_digits& number, char* out) {
-  char* p = out;
-  if (number.negative) *p++ = '-';
-  // The digits and a zero, in the order they are shown: the first word of
-  // either form.
-  static_assert(power_of_ten(real_significant_digits + 1) <= word_digit_scale,
-                "the digits and a zero fill a word");
-  const std::uint64_t digits = eight_digits(number.digits * 10);
-  if (fixed_form(number)) {
-    // A carry makes one digit more before the point only for a value just
-    // below real_digit_scale, where floats are integers.
-    // The digits before the point, the point, then the rest of the digits
-    // and enough zeros for the places after it: two words.
-    static_assert(fixed_form_largest_exponent + 1 <= word_digits && real_fraction_digits <= word_digits,
-                  "the digits before the point, with a carry, and the places after it are a word each");
-    const int before = number.exponent;
-    const std::uint64_t after =
-        ((digits >> (8 * before - 8)) >> 8) | (ascii_zeros << (64 - 8 * before));  // defined up to 8
-    store_bytes(p, digits);
-    p[before] = '.';
-    store_bytes(p + before + 1, after);
-    return layout_length(number);
-  }
-  // The first digit, the point and the places after it, as one word.
-  static_assert(2 + real_fraction_digits <= word_digits,
-                "the first digit, the point and the places fill a word");
-  store_bytes(p, (digits & 0xFF) | (std::uint64_t{'.'} << 8) | ((digits >> 8) << 16));
-  char* const exponent = p + 2 + real_fraction_digits;
-  exponent[0] = 'E';
-  int shown = number.digits == 0 ? 0 : number.exponent - 1;  // -45..38 for floats
-  exponent[1] = shown < 0 ? '-' : '+';
-  if (shown < 0) shown = -shown;
-  write_pair(exponent + 2, static_cast<unsigned>(shown));
-  return layout_length(number);
+  const int length = layout_length(number);
+  char* const end = out + length;
+  const int shown = number.digits == 0 ? 0 : number.exponent - 1;  // -45..38 for floats
+  char* const start = fixed_form(number) ? fixed_text_ending_at(number.digits, number.exponent, end)
+                                         : exponent_text_ending_at(number.digits, shown, end);
+  if (number.negative) start[-1] = '-';
+  return length;
 }
 
+// From 1 to 10^digits_from_one_exponent the digits come from the whole
+// part, the form from its digit count.
 char* real_text_ending_at(float value, char* end) {
   const float magnitude = std::fabs(value);
-  if (magnitude >= 1.0F && magnitude < static_cast<float>(real_digit_scale)) {
-    const auto whole = static_cast<std::uint32_t>(magnitude);
-    if (static_cast<float>(whole) == magnitude) return whole_number_ending_at(whole, value < 0, end);
+  if (!(magnitude >= 1.0F && magnitude < static_cast<float>(power_of_ten(digits_from_one_exponent))))
+    return laid_out_ending_at(value, end);
+  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));  // below 2^63
+  int before = whole_digit_count(whole);
+  char* start = nullptr;
+  if (before <= fixed_form_largest_exponent) {
+    if (static_cast<float>(whole) == magnitude) {
+      start = whole_number_ending_at(static_cast<std::uint32_t>(whole), before, end);
+    } else {
+      const double scale = fixed_scales[static_cast<std::size_t>(before)];
+      const double raised_by_half =
+          static_cast<double>(magnitude) * scale + 0.5;  // exact: truncating rounds half up
+      const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
+      start = fixed_text_ending_at(digits, before, end);
+    }
+  } else {
+    const std::uint32_t digits = carried(rounded_whole(whole, before), before);
+    start = exponent_text_ending_at(digits, before - 1, end);
   }
-  const bool from_one =
-      magnitude >= 1.0F && magnitude < static_cast<float>(whole_powers[digits_from_one_exponent]);
-  const real_digits digits = from_one ? digits_from_one(value, magnitude) : decimal_digits(value);
-  char* start = end - layout_length(digits);
-  layout_real(digits, start);
+  if (value < 0) *--start = '-';
   return start;
 }
 
