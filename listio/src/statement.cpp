@@ -7,7 +7,6 @@ namespace listio::detail {
 
 statement_state the_statement{.status = no_statement_status};
 std::atomic<const void*> the_statement_owner{nullptr};
-thread_local constinit const char this_thread_mark = 0;
 
 namespace {
 

@@ -36,7 +36,7 @@ extern statement_state the_statement;
 // statement claims it with one exchange at its start; its end, or a
 // condition it catches, gives it back.
 extern std::atomic<const void*> the_statement_owner;
-extern thread_local constinit const char this_thread_mark;
+inline thread_local constinit const char this_thread_mark = 0;  // no initialisation call to reach it
 
 // A statement begun while `previous` (a thread's mark) has one in
 // progress: reported, and the run ends.
