@@ -53,7 +53,10 @@ int begin(std::int32_t unit, bool formatted) {
   const int status = begin_statement(statement_kind::write, unit, 0);
   // The console takes every write statement as it stands, so its record is
   // begun at once and each item finds it begun.
-  if (status == 0 && unit == default_output_unit) start_items();
+  if (status == 0 && unit == default_output_unit) {
+    the_statement.conn = &console_write_connection();
+    start_items();
+  }
   return status;
 }
 
