@@ -209,7 +209,9 @@ void console_output::hand_over_full_block() {
 // line control, and leaving the block unfilled.
 record_room console_output::show_record(const char* bytes, std::size_t length) {
   char* const lent = block_.get() + used_ + 1;
-  const bool plain_control = length > 0 && bytes[0] != '0' && bytes[0] != '1' && bytes[0] != '+';
+  // A list-directed record begins with a blank.
+  const bool plain_control =
+      length > 0 && (bytes[0] == ' ' || (bytes[0] != '0' && bytes[0] != '1' && bytes[0] != '+'));
   if (bytes != lent || !line_open_ || !plain_control || terminal_ || used_ + 1 + length >= block_size)
     return show_other_record(bytes, length);
   lent[-1] = '\r';

@@ -106,8 +106,11 @@ class list_layout {
     } else if (length >= 4) {
       std::memcpy(to, from, 4);
       std::memcpy(to + length - 4, from + length - 4, 4);
-    } else {
-      for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+    } else if (length >= 2) {
+      std::memcpy(to, from, 2);
+      std::memcpy(to + length - 2, from + length - 2, 2);
+    } else if (length == 1) {
+      to[0] = from[0];
     }
   }
 
