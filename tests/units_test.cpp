@@ -869,25 +869,6 @@ TEST(Console, TerminalLineRefusedAfterAValueIsDroppedWhole) {
   }
 }
 
-// An empty terminal line, with or without its CR, is an empty record: a
-// read goes on to the next line for its value.
-TEST(Console, EmptyTerminalLinesAreEmptyRecords) {
-  options o;
-  o.input = stream::terminal;
-  o.input_bytes = "\n5\r\n\r\n\n7\n";
-  o.timeout_ms = 5000;
-  result r = run_body(o, [] {
-    for (int i = 0; i < 2; ++i) {
-      std::int32_t value = 99;
-      report("seen", listio::read(default_input_unit, listio::catch_all, value));
-      report("seen", value);
-    }
-    return 0;
-  });
-  EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.values("seen"), (std::vector<std::string>{"0", "5", "0", "7"}));
-}
-
 // A closed standard input stays closed for the console: the first file the
 // run opens does not take its place and answer console reads.
 TEST(Console, ClosedStandardInputStaysClosedWhenAFileIsOpened) {
@@ -940,7 +921,9 @@ TEST(Console, AReadEndsTheOpenLineOnlyAfterItsOwnUnitWrote) {
   }
 }
 
-// Two reads catching everything; the console keeps no end-of-file mark.
+// Two reads catching everything: the console keeps no end-of-file mark,
+// and an empty terminal line, with or without its CR, is an empty record,
+// so a read goes on to the next line for its value.
 TEST(Console, CtrlZLineIsTheEndOfTerminalInput) {
   struct row {
     stream input;
@@ -956,6 +939,7 @@ TEST(Console, CtrlZLineIsTheEndOfTerminalInput) {
        {"-1", "99", "0", "5"}},                                      // Ctrl-D: the read returns nothing
       {stream::terminal, "7\x1a 8\r\n5\r\n", {"0", "7", "0", "5"}},  // Ctrl-Z not last: an ordinary byte
       {stream::pipe, "\x1a\r\n5\r\n", {"0", "0", "0", "5"}},         // only the terminal ends on it
+      {stream::terminal, "\n5\r\n\r\n\n7\n", {"0", "5", "0", "7"}},  // empty lines
   };
   for (const row& c : rows) {
     SCOPED_TRACE(std::string(stream_name(c.input)) + " " + show(c.bytes));

@@ -252,7 +252,8 @@ void scan_value(connection& conn, scanner_state& scan) {
   }
 }
 
-connection& start_items() {
+// On every item's path: the inline hint keeps it there.
+inline connection& start_items() {
   connection& conn = set_up_statement();
   scanner_state& scan = scanner();
   if (!scan.started) {

@@ -139,9 +139,9 @@ int operation_call(statement_kind kind, Call&& call) {
 }
 
 // Looks the unit up and prepares it for the statement (done once per
-// statement). Two connections are taken as they are: the file of the last
-// statement's unit when it is as preparing it would leave it, and the
-// console of the output designator, which a write statement finds ready.
+// statement). The file of the last statement's unit is taken as it is when
+// it is as preparing it would leave it. (A write statement on the output
+// designator is given the console at its begin, which it finds ready.)
 connection& look_up_and_prepare();
 inline connection& set_up_statement() {
   statement_state& s = the_statement;
@@ -150,11 +150,6 @@ inline connection& set_up_statement() {
   if (recent && the_recent_unit.unit == s.unit && file_ready_for(*recent, s.kind == statement_kind::read)) {
     s.conn = recent;
     return *recent;
-  }
-  if (s.unit == default_output_unit && s.kind == statement_kind::write) {
-    connection& console = console_write_connection();
-    s.conn = &console;
-    return console;
   }
   return look_up_and_prepare();
 }

@@ -70,7 +70,7 @@ const Element* elements_of(const void* data, std::size_t count) {
 void put_text(writer_state& w, record_output& out, std::string_view characters) {
   if (w.formatted)
     w.runner.other_item(out);
-  else if (!characters.empty())
+  else
     w.layout.text(out, characters);
 }
 

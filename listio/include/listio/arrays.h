@@ -102,9 +102,23 @@ class owned_array {
   array_descriptor descriptor_{};
 };
 
+// The elements of a list or a table, in storage order: data() to end().
+template <class Element>
+class owned_elements : public owned_array {
+ public:
+  Element* data() { return static_cast<Element*>(descriptor_.base); }
+  const Element* data() const { return static_cast<const Element*>(descriptor_.base); }
+  Element* begin() { return data(); }
+  Element* end() { return data() + element_count(); }
+  const Element* begin() const { return data(); }
+  const Element* end() const { return data() + element_count(); }
+  std::span<Element> span() { return {data(), element_count()}; }
+  std::span<const Element> span() const { return {data(), element_count()}; }
+};
+
 // A one-dimensional array with subscripts 1 to size().
 template <class Element>
-class list : public owned_array {
+class list : public owned_elements<Element> {
   static_assert(is_array_element<Element>,
                 "listio::list holds std::int32_t or float elements: its storage is obtained cleared and its "
                 "elements are never constructed; keep other types in a std::vector");
@@ -119,27 +133,18 @@ class list : public owned_array {
 
   void allocate(std::int32_t size) {
     array_bounds bounds{1, size};
-    allocate_array(descriptor_, 1, &bounds, static_cast<std::int32_t>(sizeof(Element)));
+    allocate_array(this->descriptor_, 1, &bounds, static_cast<std::int32_t>(sizeof(Element)));
   }
-  Element& operator()(std::int32_t i) { return data()[checked_place(0, i)]; }
-  const Element& operator()(std::int32_t i) const { return data()[checked_place(0, i)]; }
-  std::int32_t size() const { return descriptor_.dimension[0].extent; }
-
-  Element* data() { return static_cast<Element*>(descriptor_.base); }
-  const Element* data() const { return static_cast<const Element*>(descriptor_.base); }
-  Element* begin() { return data(); }
-  Element* end() { return data() + size(); }
-  const Element* begin() const { return data(); }
-  const Element* end() const { return data() + size(); }
-  std::span<Element> span() { return {data(), static_cast<std::size_t>(size())}; }
-  std::span<const Element> span() const { return {data(), static_cast<std::size_t>(size())}; }
+  Element& operator()(std::int32_t i) { return this->data()[this->checked_place(0, i)]; }
+  const Element& operator()(std::int32_t i) const { return this->data()[this->checked_place(0, i)]; }
+  std::int32_t size() const { return this->descriptor_.dimension[0].extent; }
 };
 
 // A two-dimensional array with subscripts 1 to rows() and 1 to columns();
 // its elements in storage order, column by column, are data() to data() +
 // size().
 template <class Element>
-class table : public owned_array {
+class table : public owned_elements<Element> {
   static_assert(is_array_element<Element>,
                 "listio::table holds std::int32_t or float elements: its storage is obtained cleared and its "
                 "elements are never constructed; keep other types in a std::vector");
@@ -154,26 +159,17 @@ class table : public owned_array {
 
   void allocate(std::int32_t rows, std::int32_t columns) {
     array_bounds bounds[2] = {{1, rows}, {1, columns}};
-    allocate_array(descriptor_, 2, bounds, static_cast<std::int32_t>(sizeof(Element)));
+    allocate_array(this->descriptor_, 2, bounds, static_cast<std::int32_t>(sizeof(Element)));
   }
-  Element& operator()(std::int32_t i, std::int32_t j) { return data()[place(i, j)]; }
-  const Element& operator()(std::int32_t i, std::int32_t j) const { return data()[place(i, j)]; }
-  std::int32_t rows() const { return descriptor_.dimension[0].extent; }
-  std::int32_t columns() const { return descriptor_.dimension[1].extent; }
-  std::size_t size() const { return element_count(); }
-
-  Element* data() { return static_cast<Element*>(descriptor_.base); }
-  const Element* data() const { return static_cast<const Element*>(descriptor_.base); }
-  Element* begin() { return data(); }
-  Element* end() { return data() + size(); }
-  const Element* begin() const { return data(); }
-  const Element* end() const { return data() + size(); }
-  std::span<Element> span() { return {data(), size()}; }
-  std::span<const Element> span() const { return {data(), size()}; }
+  Element& operator()(std::int32_t i, std::int32_t j) { return this->data()[place(i, j)]; }
+  const Element& operator()(std::int32_t i, std::int32_t j) const { return this->data()[place(i, j)]; }
+  std::int32_t rows() const { return this->descriptor_.dimension[0].extent; }
+  std::int32_t columns() const { return this->descriptor_.dimension[1].extent; }
+  std::size_t size() const { return this->element_count(); }
 
  private:
   std::size_t place(std::int32_t i, std::int32_t j) const {
-    return checked_place(0, i) + checked_place(1, j) * static_cast<std::size_t>(rows());
+    return this->checked_place(0, i) + this->checked_place(1, j) * static_cast<std::size_t>(rows());
   }
 };
 
