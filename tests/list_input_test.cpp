@@ -11,6 +11,7 @@
 #include "harness/harness.h"
 #include "listio/io.h"
 #include "listio/statements.h"
+#include "platform.h"
 
 namespace {
 
@@ -258,6 +259,56 @@ TEST(ListInput, UncaughtConditionsEndTheRunWithAReport) {
     EXPECT_EQ(statements_seen(r), c.out);
     EXPECT_EQ(r.err, c.err) << show(r.err);
     EXPECT_EQ(r.exit_status, 1);
+  }
+}
+
+listio::detail::os_error read_failing(listio::detail::native_handle handle, void* bytes, std::size_t count,
+                                      std::size_t* done) {
+  if (handle <= 2) return listio::detail::system_platform().read(handle, bytes, count, done);
+  return listio::detail::os_error::other;  // an I/O fault
+}
+
+TEST(ListInput, CatchValueCatchesOnlyAValueThatIsNoValueOfItsItem) {
+  struct catch_case {
+    std::string data;
+    std::string kinds;  // of the one statement
+    int flags;
+    std::int32_t from = unit;
+    bool failing_reads = false;
+    std::string seen;  // the statement, when it returns
+    std::string err;
+  } cases[] = {
+      // Every value error, caught: the statement returns its number.
+      {"2147483648\n", "i", listio::catch_value, unit, false, "6100:99;", ""},
+      {"abc\n", "i", listio::catch_value, unit, false, "6101:99;", ""},
+      {"1e400\n", "r", listio::catch_value, unit, false, "6102:99;", ""},
+      {"x\n", "r", listio::catch_value, unit, false, "6103:99;", ""},
+      {"1e39\n", "r", listio::catch_value, unit, false, "6104:99;", ""},
+      {"16#F#F\n", "i", listio::catch_value, unit, false, "6302:99;", ""},
+      {"37#1\n", "i", listio::catch_value, unit, false, "6303:99;", ""},
+      {"0*5\n", "i", listio::catch_value, unit, false, "6502:99;", ""},
+      {"2*3*4\n", "ii", listio::catch_value, unit, false, "6503:99,99;", ""},
+      {"'x'\n", "i", listio::catch_value, unit, false, "6504:99;", ""},
+      // The end of the file takes catch_end; a failure of the file or the
+      // unit is reported.
+      {"1\n", "ii", listio::catch_value, unit, false, "", unit_report(6501, "READ", "in.dat")},
+      {"1\n", "ii", listio::catch_end + listio::catch_value, unit, false, "-1:1,99;", ""},
+      {"1\n", "i", listio::catch_end + listio::catch_value, unit, true, "", unit_report(6500, "READ", "in.dat")},
+      {"1\n", "i", listio::catch_end + listio::catch_value, 30, false, "", unit_report(6419, "READ", "")},
+  };
+  for (const catch_case& c : cases) {
+    SCOPED_TRACE(show(c.data) + " from " + std::to_string(c.from));
+    options o;
+    o.files["in.dat"] = c.data;
+    result r = run_body(o, [&c] {
+      listio::open(unit, "in.dat");
+      if (c.failing_reads) listio::detail::platform().read = read_failing;
+      read_statements(c.from, c.flags, {c.kinds});
+      return 0;
+    });
+    EXPECT_EQ(statements_seen(r), c.seen);
+    EXPECT_EQ(r.err, c.err) << show(r.err);
+    EXPECT_EQ(r.exit_status, c.err.empty() ? 0 : 1);
   }
 }
 

@@ -80,6 +80,25 @@ enum class math_fault : std::int32_t { LISTIO_MATH_ERRORS(LISTIO_ERROR_ENUM) };
 constexpr std::int32_t number_of(error_code code) { return static_cast<std::int32_t>(code); }
 constexpr std::int32_t number_of(math_fault fault) { return static_cast<std::int32_t>(fault); }
 
+// Whether `code` says that a value's text is no valid value of its item's
+// type (what catch_value catches), as opposed to a failure of the file, the
+// unit or the storage, or the end of the file.
+constexpr bool is_value_error(error_code code) {
+  switch (code) {
+    case error_code::integer_out_of_range:
+    case error_code::integer_bad_character:
+    case error_code::real_out_of_range:
+    case error_code::real_bad_text:
+    case error_code::real_beyond_single:
+    case error_code::integer_second_hash:
+    case error_code::integer_bad_base:
+    case error_code::repeat_count_zero:
+    case error_code::second_repeat_count:
+    case error_code::delimited_value: return true;
+    default: return false;
+  }
+}
+
 // The message text of an error reported by an I/O, storage or format
 // statement; "run-time error" for a number the list does not hold.
 std::string_view message_text(std::int32_t number);

@@ -43,7 +43,8 @@ void write_hint(const raised_condition& condition, statement_kind kind) {
 bool catches(const raised_condition& condition) {
   const statement_state& s = the_statement;
   if (kind_of(condition) != statement_kind::read || the_run_phase != run_phase::running) return false;
-  return (s.catch_flags & catch_error) || (is_end_of_file(condition.code) && (s.catch_flags & catch_end));
+  return (s.catch_flags & catch_error) || (is_end_of_file(condition.code) && (s.catch_flags & catch_end)) ||
+         (is_value_error(condition.code) && (s.catch_flags & catch_value));
 }
 
 int caught_status(error_code code) { return is_end_of_file(code) ? -1 : number_of(code); }

@@ -30,7 +30,10 @@ inline constexpr std::int32_t default_output_unit = -34000;  // write statements
 
 // Catch flags of a read statement, added together (catch_end + catch_error)
 // or joined with |. catch_none is a statement whose every failure ends the
-// run; catch_all (-1) sets every flag, so that the statement returns each
+// run; catch_error catches every error, catch_value only a value whose text
+// is no valid value of its item's type (F6100 to F6104, F6302, F6303, F6502
+// to F6504), leaving a failure of the file or the storage to its report;
+// catch_all (-1) sets every flag, so that the statement returns each
 // condition as its status. A type of their own, so that the typed layer
 // (statements.h) takes no int in their place; begin_read takes them as the
 // int they convert to.
@@ -53,6 +56,7 @@ inline constexpr catch_set catch_none{0};
 inline constexpr catch_set catch_end{1};
 inline constexpr catch_set catch_eor{2};
 inline constexpr catch_set catch_error{4};
+inline constexpr catch_set catch_value{8};
 inline constexpr catch_set catch_all{-1};
 
 // The statement in progress when a run-time error is raised; decides the

@@ -226,7 +226,7 @@ int read(std::int32_t, int, Items&&...) {
   static_assert(
       items::always_false<Items...>,
       "listio::read(unit, flags, items...): the flags are listio::catch_none, catch_end, catch_eor, "
-      "catch_error, catch_all or their sums, not an int; to read into a variable n, write "
+      "catch_error, catch_value, catch_all or their sums, not an int; to read into a variable n, write "
       "listio::read(unit, listio::catch_none, n).");
   return 0;
 }
