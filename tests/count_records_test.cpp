@@ -80,9 +80,10 @@ result count_files(const counting_case& c, const std::string& faulty) {
     faulty_name = faulty;
     platform().open = open_noting;
     platform().read = read_failing_once;
+    const auto units = static_cast<std::int32_t>(c.files.size());
+    for (std::int32_t k = 1; k <= units; ++k) listio::open(10 * k, c.files[k - 1].first);
     std::vector<std::int32_t> counts;
-    for (std::size_t k = 0; k < c.files.size(); ++k) listio::open(10 * std::int32_t(k + 1), c.files[k].first);
-    for (std::size_t k = 0; k < c.files.size(); ++k) counts.push_back(programs::count_records(10 * std::int32_t(k + 1)));
+    for (std::int32_t k = 1; k <= units; ++k) counts.push_back(programs::count_records(10 * k));
     for (std::int32_t n : counts) listio::write(listio::default_output_unit, n);
     return 0;
   });

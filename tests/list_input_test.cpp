@@ -293,7 +293,8 @@ TEST(ListInput, CatchValueCatchesOnlyAValueThatIsNoValueOfItsItem) {
       // unit is reported.
       {"1\n", "ii", listio::catch_value, unit, false, "", unit_report(6501, "READ", "in.dat")},
       {"1\n", "ii", listio::catch_end + listio::catch_value, unit, false, "-1:1,99;", ""},
-      {"1\n", "i", listio::catch_end + listio::catch_value, unit, true, "", unit_report(6500, "READ", "in.dat")},
+      {"1\n", "i", listio::catch_end + listio::catch_value, unit, true, "",
+       unit_report(6500, "READ", "in.dat")},
       {"1\n", "i", listio::catch_end + listio::catch_value, 30, false, "", unit_report(6419, "READ", "")},
   };
   for (const catch_case& c : cases) {
