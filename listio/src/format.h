@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "error_list.h"
 #include "record_output.h"
+#include "storage.h"
 
 namespace listio::detail {
 
@@ -33,8 +32,8 @@ struct format_entry {
 // fault entry when the text is faulty. A repeat count before I is compiled as
 // a group around the descriptor that does not count as a parenthesised group.
 struct compiled_format {
-  std::vector<format_entry> entries;
-  std::string literals;
+  storage_vector<format_entry> entries;
+  storage_string literals;
   std::string_view refused;  // the descriptor a fault entry refused, in the text compiled
 };
 
