@@ -268,11 +268,11 @@ void rewind_connected(std::int32_t unit) {
 void close_all_units(void (*failed)(error_code code, std::string_view name)) {
   for (unit_slot& s : slots) {
     if (!s.used) continue;
-    const storage_string name = s.conn->name;
+    const unit_name name(s.conn->name);  // the end of the run needs no storage
     try {
       close_slot(s);
     } catch (const raised_condition& condition) {
-      failed(condition.code, name);  // the other files still get their output
+      failed(condition.code, name.view());  // the other files still get their output
     }
   }
 }
