@@ -37,8 +37,9 @@ struct compiled_format {
   std::string_view refused;  // the descriptor a fault entry refused, in the text compiled
 };
 
-// Compiles `text` into `out`, reusing its storage. Never raises: faults are
-// recorded as entries and raised only when the running format reaches them.
+// Compiles `text` into `out`, reusing its storage. Raises only 6700, when it
+// needs more storage than it can obtain: faults of the text are recorded as
+// entries and raised when the running format reaches them.
 // `text` must outlive the statement that runs the format.
 void compile_format(std::string_view text, compiled_format& out);
 
