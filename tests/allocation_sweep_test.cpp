@@ -231,6 +231,8 @@ TEST(AllocationSweep, EachFailingRequestEndsTheRunWithOneStorageReportAndLosesNo
     ASSERT_EQ(clean.err, "");
     const std::uint64_t count = std::stoull(clean.value("requests").text);
     ASSERT_GT(count, 0u);
+    // The first request is the console's, at the start of the run.
+    EXPECT_EQ(run_failing(c.opts, c.body, 1).err, general_report(6700));
     for (const pinned_report& p : c.pinned) {
       SCOPED_TRACE(p.step);
       const result r = run_failing(c.opts, c.body, std::stoull(clean.value(p.step).text) + 1);

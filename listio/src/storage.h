@@ -36,7 +36,7 @@ struct storage_allocator {
   using value_type = T;
   storage_allocator() = default;
   template <class U>
-  storage_allocator(const storage_allocator<U>&) noexcept {}  // NOLINT: rebinding converts implicitly
+  storage_allocator(const storage_allocator<U>&) noexcept {}  // rebinding converts implicitly
   T* allocate(std::size_t count) {
     if (count > SIZE_MAX / sizeof(T)) raise(error_code::no_memory);
     return static_cast<T*>(obtain_unit_storage(count * sizeof(T)));
