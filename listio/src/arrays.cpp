@@ -2,10 +2,10 @@
 #include "listio/arrays.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "platform.h"
 #include "statement.h"
+#include "storage.h"
 #include "wide_arithmetic.h"
 
 namespace listio {
@@ -62,7 +62,7 @@ void* allocate_array(array_descriptor& array, std::int32_t rank, const array_bou
     std::size_t bytes = 0;
     if (element_size < 0 || !multiply(elements, static_cast<std::size_t>(element_size), bytes))
       raise(error_code::no_memory_for_array);
-    storage = std::calloc(bytes > 0 ? bytes : 1, 1);
+    storage = detail::obtain_storage(bytes, true);
     if (!storage) raise(error_code::no_memory_for_array);
     array.base = storage;
     array.flags |= array_allocated;
@@ -85,14 +85,14 @@ void create_temporary(array_descriptor& temporary, std::int32_t rank, const std:
     }
     std::size_t bytes = 0;
     if (!multiply(elements, 4, bytes)) raise(error_code::no_memory_for_temporary);
-    temporary.base = std::malloc(bytes > 4 ? bytes : 4);
+    temporary.base = detail::obtain_storage(bytes > 4 ? bytes : 4);
     if (!temporary.base) raise(error_code::no_memory_for_temporary);
   });
 }
 
 void release_array(array_descriptor& array) noexcept {
   if (!(array.flags & array_allocated)) return;
-  std::free(array.base);
+  detail::release_storage(array.base);
   array = array_descriptor{};
 }
 
@@ -103,7 +103,7 @@ void report_element_outside_array() {
 }
 
 void release_temporary(array_descriptor& temporary) {
-  std::free(temporary.base);
+  detail::release_storage(temporary.base);
   temporary.base = nullptr;
 }
 

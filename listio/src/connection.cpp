@@ -7,7 +7,7 @@
 namespace listio::detail {
 
 void give_buffer(connection& conn, std::size_t capacity) {
-  conn.buffer = std::make_unique<unsigned char[]>(capacity + sentinel_room + search_reach);
+  conn.buffer = make_stored_elements<unsigned char>(capacity + sentinel_room + search_reach);
   conn.capacity = capacity;
   conn.wpos = conn.buffer.get();
   drop_input(conn);

@@ -5,13 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 
 #include "compiler.h"
 #include "digit_text.h"
 #include "platform.h"
 #include "record_output.h"
+#include "storage.h"
 
 namespace listio::detail {
 
@@ -49,12 +48,12 @@ struct connection_operations {
 
 struct connection {
   const connection_operations* operations = nullptr;
-  std::string name;  // as connected; "CON" for the console
+  storage_string name;  // as connected; "CON" for the console
   native_handle handle = -1;
 
   // capacity + sentinel_room + search_reach bytes: the held input, its
   // sentinel and the room of a word-at-a-time search past them.
-  std::unique_ptr<unsigned char[]> buffer;
+  stored<unsigned char[]> buffer;
   std::size_t capacity = 0;
   unsigned char* rpos = nullptr;  // next input byte
   unsigned char* rend = nullptr;  // end of the input bytes held

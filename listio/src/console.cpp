@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <memory>
-
 #include "characters.h"
 #include "condition.h"
 #include "os_errors.h"
@@ -46,7 +44,9 @@ class console_output {
   bool terminal_ = false;
   bool line_open_ = false;
   bool failed_ = false;
-  std::unique_ptr<char[]> block_;  // bytes not yet handed to standard output
+  // Bytes not yet handed to standard output; in the object, so that the
+  // run needs no storage for it and a report or the run's end always has it.
+  char block_[block_size + block_slack];
   std::size_t used_ = 0;
   held_output held_;  // the block's complete records, for a signal
 };
@@ -147,10 +147,9 @@ void console_output::start(bool terminal) {
   terminal_ = terminal;
   line_open_ = false;
   failed_ = false;
-  if (!block_) block_ = std::make_unique<char[]>(block_size + block_slack);
   used_ = 0;
   held_.handle = standard_output;
-  held_.bytes = block_.get();
+  held_.bytes = block_;
   keep_held_output(held_);
 }
 
@@ -165,7 +164,7 @@ void console_output::append(const char* bytes, std::size_t length) {
   while (length > 0) {
     const std::size_t room = block_size - used_;
     const std::size_t n = length < room ? length : room;
-    std::memcpy(block_.get() + used_, bytes, n);
+    std::memcpy(block_ + used_, bytes, n);
     used_ += n;
     bytes += n;
     length -= n;
@@ -174,7 +173,7 @@ void console_output::append(const char* bytes, std::size_t length) {
 }
 
 record_room console_output::place_record() {
-  return {block_.get() + used_ + 1, block_size + block_slack - longest_line_control - used_};
+  return {block_ + used_ + 1, block_size + block_slack - longest_line_control - used_};
 }
 
 // A record laid out in place: its line control is put before the rest of
@@ -184,7 +183,7 @@ void console_output::show_record_in_place(char* record, std::size_t length) {
   const line_control& control = line_control_of(length > 0 ? record[0] : ' ', line_open_);
   line_open_ = true;
   const std::size_t body_length = length > 1 ? length - 1 : 0;
-  char* at = block_.get() + used_;
+  char* at = block_ + used_;
   if (control.length == 2) {
     std::memcpy(at, control.bytes, 2);
   } else {
@@ -208,7 +207,7 @@ void console_output::hand_over_full_block() {
 // The usual record: laid out in place after another, with CR LF for its
 // line control, and leaving the block unfilled.
 record_room console_output::show_record(const char* bytes, std::size_t length) {
-  char* const lent = block_.get() + used_ + 1;
+  char* const lent = block_ + used_ + 1;
   // A list-directed record begins with a blank.
   const bool plain_control =
       length > 0 && (bytes[0] == ' ' || (bytes[0] != '0' && bytes[0] != '1' && bytes[0] != '+'));
@@ -222,7 +221,7 @@ record_room console_output::show_record(const char* bytes, std::size_t length) {
 }
 
 LISTIO_NOINLINE record_room console_output::show_other_record(const char* bytes, std::size_t length) {
-  char* const lent = block_.get() + used_ + 1;
+  char* const lent = block_ + used_ + 1;
   if (bytes == lent) {
     show_record_in_place(lent, length);
     return place_record();
@@ -233,7 +232,7 @@ LISTIO_NOINLINE record_room console_output::show_other_record(const char* bytes,
   const std::size_t body_length = length > 1 ? length - 1 : 0;
   if (control.length + body_length < block_size - used_) {
     // The usual record: it leaves the block unfilled.
-    char* at = block_.get() + used_;
+    char* at = block_ + used_;
     std::memcpy(at, control.bytes, sizeof control.bytes);  // within the block's slack
     std::memcpy(at + control.length, body, body_length);
     used_ += control.length + body_length;

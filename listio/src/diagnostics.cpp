@@ -73,8 +73,7 @@ void write_diagnostic(const connection* conn, bool reading, bool end_of_file, st
 void write_unit_hint(std::int32_t unit) {
   fixed_text<64> hint;
   hint.add("- unit ");
-  if (unit < 0) hint.add("-");
-  hint.add_decimal(unit < 0 ? 0u - static_cast<std::uint32_t>(unit) : static_cast<std::uint32_t>(unit));
+  hint.add_integer(unit);
   hint.add(" is connected to no file\r\n");
   write_hint_text(hint);
 }

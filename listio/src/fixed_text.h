@@ -25,6 +25,10 @@ class fixed_text {
     char digits[decimal_text_room];
     add({digits, static_cast<std::size_t>(unsigned_text(number, digits))});
   }
+  void add_integer(std::int64_t number) {
+    if (number < 0) add("-");
+    add_decimal(number < 0 ? 0u - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number));
+  }
   const char* data() const { return bytes_; }
   std::size_t size() const { return size_; }
 

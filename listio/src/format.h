@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "error_list.h"
 #include "record_output.h"
+#include "storage.h"
 
 namespace listio::detail {
 
@@ -33,13 +32,14 @@ struct format_entry {
 // fault entry when the text is faulty. A repeat count before I is compiled as
 // a group around the descriptor that does not count as a parenthesised group.
 struct compiled_format {
-  std::vector<format_entry> entries;
-  std::string literals;
+  storage_vector<format_entry> entries;
+  storage_string literals;
   std::string_view refused;  // the descriptor a fault entry refused, in the text compiled
 };
 
-// Compiles `text` into `out`, reusing its storage. Never raises: faults are
-// recorded as entries and raised only when the running format reaches them.
+// Compiles `text` into `out`, reusing its storage. Raises only 6700, when it
+// needs more storage than it can obtain: faults of the text are recorded as
+// entries and raised when the running format reaches them.
 // `text` must outlive the statement that runs the format.
 void compile_format(std::string_view text, compiled_format& out);
 

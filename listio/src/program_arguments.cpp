@@ -3,7 +3,6 @@
 // so that no file is touched.
 #include <cstddef>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 #include "listio/io.h"
@@ -17,11 +16,12 @@ constexpr int status_written = 0;
 constexpr int status_not_written = 1;
 constexpr int status_bad_argument = 2;
 
-// True when every byte of the parts reached the handle.
+// True when every byte of the parts reached the handle. Written part by
+// part, so that no storage is needed.
 bool say(int handle, std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (std::string_view part : parts) text.append(part);
-  return detail::write_fully(handle, text.data(), text.size()) == detail::os_error::none;
+  for (std::string_view part : parts)
+    if (detail::write_fully(handle, part.data(), part.size()) != detail::os_error::none) return false;
+  return true;
 }
 
 int say_or_fail(std::initializer_list<std::string_view> parts) {

@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "compiler.h"
 #include "number_text.h"
+#include "storage.h"
 
 namespace listio::detail {
 
@@ -29,7 +29,9 @@ class record_output {
   // The storage never holds less.
   static constexpr std::size_t minimum_capacity = 256;
 
-  record_output() { grow(minimum_capacity); }
+  record_output() = default;
+  record_output(const record_output&) = delete;  // its storage is its own
+  record_output& operator=(const record_output&) = delete;
 
   // Where the records of the statement go, and the room lent for the first.
   // A record is laid out in the room its destination lends when that holds
@@ -85,22 +87,34 @@ class record_output {
  private:
   void take_room(const record_room& lent) {
     const bool usable = lent.size >= minimum_capacity;
-    data_ = usable ? lent.at : storage_.data();
-    capacity_ = usable ? lent.size : storage_.size();
+    data_ = usable ? lent.at : storage_;
+    capacity_ = usable ? lent.size : storage_size_;
   }
+  // Moves what the record holds into its own storage, larger when needed.
   LISTIO_NOINLINE void grow(std::size_t needed) {
-    const bool lent = data_ != storage_.data();
-    if (storage_.size() < needed) storage_.resize(needed);
-    if (lent && size_ > 0) std::memcpy(storage_.data(), data_, size_);
-    data_ = storage_.data();
-    capacity_ = storage_.size();
+    if (storage_size_ < needed) {
+      stored<char[]> larger = make_stored_elements<char>(needed);  // the record stays as it was when none
+      if (size_ > 0) std::memcpy(larger.get(), data_, size_);
+      grown_ = std::move(larger);
+      storage_ = grown_.get();
+      storage_size_ = needed;
+    } else if (data_ != storage_ && size_ > 0) {
+      std::memcpy(storage_, data_, size_);
+    }
+    data_ = storage_;
+    capacity_ = storage_size_;
   }
 
   hand_function hand_ = nullptr;
   void* destination_ = nullptr;
-  std::string storage_;  // kept from statement to statement
-  char* data_ = nullptr;
-  std::size_t capacity_ = 0;
+  // The record's own storage, kept from statement to statement: the first
+  // part of the object, or what it grew to.
+  char first_storage_[minimum_capacity];
+  stored<char[]> grown_;
+  char* storage_ = first_storage_;
+  std::size_t storage_size_ = minimum_capacity;
+  char* data_ = first_storage_;
+  std::size_t capacity_ = minimum_capacity;
   std::size_t size_ = 0;
 };
 

@@ -32,9 +32,7 @@ void report(std::int32_t number, statement_kind kind, std::string_view unit_name
   fixed_text<1024> report;
   report.add("\r\nrun-time error ");
   report.add(kind == statement_kind::math ? "M" : "F");
-  if (number < 0) report.add("-");
-  report.add_decimal(number < 0 ? 0u - static_cast<std::uint32_t>(number)
-                                : static_cast<std::uint32_t>(number));
+  report.add_integer(number);
   report.add(context_text(kind));
   if (names_unit(kind)) {
     report.add(unit_name.substr(0, max_name_length));

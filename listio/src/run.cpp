@@ -97,7 +97,12 @@ void start_run(int argc, char** argv) {
   std::fflush(stdout);  // what the program printed before comes first
   detail::prepare_process();
   detail::set_floating_point_precision();
-  detail::start_console();
+  try {
+    detail::start_console();  // the console's buffers
+  } catch (const detail::raised_condition& condition) {
+    detail::report_ending_failure(condition.code, statement_kind::general, {});
+    detail::end_process(1);
+  }
   detail::start_units(argc, argv);
   detail::start_diagnostics();
   detail::apply_floating_point_traps();

@@ -1,12 +1,11 @@
 #include "units.h"
 
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "condition.h"
 #include "console.h"
 #include "file_connection.h"
+#include "fixed_text.h"
 #include "os_errors.h"
 
 namespace listio::detail {
@@ -17,7 +16,7 @@ constexpr int unit_slots = 61;
 struct unit_slot {
   bool used = false;
   std::int32_t unit = 0;
-  std::unique_ptr<connection> conn;
+  stored<connection> conn;
 };
 
 unit_slot slots[unit_slots];
@@ -63,7 +62,7 @@ bool names_console(std::string_view name) {
 // A line typed on standard input, without its line end. The terminal's
 // limit of 130 characters is for read statements: a typed name may be
 // longer, so the line is read as from redirected input.
-std::string read_name_line() {
+std::string_view read_name_line(char (&line)[max_typed_line]) {
   connection& console = console_read_connection();
   struct plain_reading {
     connection& conn;
@@ -71,14 +70,14 @@ std::string read_name_line() {
     explicit plain_reading(connection& c) : conn(c) { conn.reads_terminal = false; }
     ~plain_reading() { conn.reads_terminal = terminal; }
   } reading(console);
-  std::string line;
+  std::size_t length = 0;
   for (;;) {
     int byte = take_byte(console);
     if (byte == '\n') break;
-    if (line.size() < max_typed_line) line.push_back(static_cast<char>(byte));
+    if (length < max_typed_line) line[length++] = static_cast<char>(byte);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  if (length > 0 && line[length - 1] == '\r') --length;
+  return {line, length};
 }
 
 // A blank name: the next unused command-line argument, else the prompt
@@ -88,10 +87,13 @@ void resolve_blank_name(std::int32_t unit, unit_name& opening) {
   if (line.next < line.count) opening.assign(trimmed(line.arguments[line.next++]));
   if (opening.empty()) end_console_line();  // the prompt starts on a line of its own
   while (opening.empty()) {
-    std::string prompt =
-        "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
+    fixed_text<80> prompt;
+    prompt.add("File name missing or blank - please enter file name\r\nUNIT ");
+    prompt.add_integer(unit);
+    prompt.add("? ");
     write_console_raw(prompt.data(), prompt.size());
-    opening.assign(trimmed(read_name_line()));
+    char typed[max_typed_line];
+    opening.assign(trimmed(read_name_line(typed)));
   }
 }
 
@@ -103,7 +105,7 @@ struct opened_file {
 
 // Opens for reading and writing, then reading only, then writing only; a
 // missing file is created.
-opened_file open_file(const std::string& path) {
+opened_file open_file(const storage_string& path) {
   opened_file file;
   os_error error =
       platform().open(path.c_str(), open_access::read_write, open_creation::existing, &file.handle);
@@ -145,7 +147,7 @@ bool is_standard_file(const file_identity& identity) {
 // Frees the slot, then writes out and closes its connection.
 void close_slot(unit_slot& s) {
   the_recent_unit.conn = nullptr;
-  std::unique_ptr<connection> conn = std::move(s.conn);
+  stored<connection> conn = std::move(s.conn);
   s.used = false;
   conn->operations->close(*conn);
 }
@@ -163,7 +165,7 @@ void close_replaced(unit_slot& own) {
   }
 }
 
-void install(std::int32_t unit, std::unique_ptr<connection> conn) {
+void install(std::int32_t unit, stored<connection> conn) {
   the_recent_unit.conn = nullptr;
   unit_slot* s = free_slot();
   s->used = true;
@@ -174,7 +176,7 @@ void install(std::int32_t unit, std::unique_ptr<connection> conn) {
 // Connects `unit` to the file named `opening`; returns false when the unit
 // is already connected to that file and stays as it is.
 bool connect_file(std::int32_t unit, const unit_name& opening, connection& conn) {
-  std::string path(opening.view());
+  storage_string path(opening.view());
   opened_file file = open_file(path);
   file_identity identity;
   if (platform().identify(file.handle, &identity) != os_error::none) {
@@ -208,7 +210,7 @@ void connect_named(std::int32_t unit, unit_name& opening) {
 
   unit_slot* own = find_slot(unit);
   if (!own && !free_slot()) raise(error_code::too_many_units);
-  auto conn = std::make_unique<connection>();
+  stored<connection> conn = make_stored<connection>();
   if (names_console(opening.view()))
     make_console_connection(*conn);
   else if (!connect_file(unit, opening, *conn))
@@ -266,11 +268,11 @@ void rewind_connected(std::int32_t unit) {
 void close_all_units(void (*failed)(error_code code, std::string_view name)) {
   for (unit_slot& s : slots) {
     if (!s.used) continue;
-    const std::string name = s.conn->name;
+    const unit_name name(s.conn->name);  // the end of the run needs no storage
     try {
       close_slot(s);
     } catch (const raised_condition& condition) {
-      failed(condition.code, name);  // the other files still get their output
+      failed(condition.code, name.view());  // the other files still get their output
     }
   }
 }
