@@ -51,7 +51,8 @@ os_error hand_over(held_output& held, std::size_t length, std::size_t kept) {
   if (pending_signal.load() == 0) {
     std::memmove(held.bytes, held.bytes + length, kept);
     held.handed.store(0);
-    held.complete.store(kept);
+    const std::size_t complete = held.complete.load();
+    held.complete.store(complete > length ? complete - length : 0);
   }
   state.store(idle);
   if (int signal = pending_signal.load(); signal != 0 && start_ending(signal)) {

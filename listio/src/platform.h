@@ -109,9 +109,9 @@ inline void mark_record_end(held_output& held, std::size_t end) {
 }
 
 // Writes the first `length` bytes of the buffer as write_fully does, then
-// moves the `kept` complete bytes that follow them to its start. A signal
-// that arrives meanwhile waits for the write and the move, so that no byte
-// is handed over twice or lost.
+// moves the `kept` bytes that follow them to its start, with the record
+// ends marked among them. A signal that arrives meanwhile waits for the
+// write and the move, so that no byte is handed over twice or lost.
 os_error hand_over(held_output& held, std::size_t length, std::size_t kept);
 
 // A signal hands over `held` from now until it is forgotten.
