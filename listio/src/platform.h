@@ -126,6 +126,13 @@ bool start_ending(int signal);
 void hand_over_held();
 [[noreturn]] void end_by_signal(int signal);
 
+// For the floating-point trap's handler, which ends the process as a
+// signal's does but never interrupts a hand_over (the program's own
+// arithmetic traps, not the library's writes): takes the end of the
+// process, waiting while another thread ends it (a console control event
+// on Windows). Then the handler hands over what is held.
+void start_ending_by_trap();
+
 // Process set-up at the start of the run: the standard streams in binary
 // mode; a closed standard stream is occupied by a handle that still acts as
 // closed, so that no file takes its number; broken pipes and file size
