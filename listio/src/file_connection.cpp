@@ -20,8 +20,9 @@ void write_block(connection& conn, std::size_t length, std::size_t kept = 0) {
 
 // A full buffer goes up to its last record end, so that a signal leaves
 // whole records in the file; one that holds no record end lies inside a
-// record longer than the buffer and goes whole.
-void write_full_block(connection& conn) {
+// record longer than the buffer and goes whole. Out of line, so that the
+// copy into the buffer stays inline in the record's hand-over.
+LISTIO_NOINLINE void write_full_block(connection& conn) {
   std::size_t complete = conn.held.complete.load(std::memory_order_relaxed);
   if (complete == 0) complete = conn.capacity;
   write_block(conn, complete, conn.capacity - complete);
