@@ -14,6 +14,7 @@
 
 #include "harness/expect.h"
 #include "harness/harness.h"
+#include "listio/arrays.h"
 #include "listio/io.h"
 #include "listio/statements.h"
 #include "platform.h"
@@ -183,16 +184,28 @@ TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
       listio::write_formatted(20, "('',I4)", k);
       if (k == 170 || k == 171 || k == 200) report("event", "record " + std::to_string(k));
     }
+    listio::list<std::int32_t> sevens;
+    sevens.allocate(50);
+    for (std::int32_t k = 1; k <= 50; ++k) sevens(k) = 7;
+    listio::write_formatted(20, "(50I50)", sevens);
+    report("event", "long record");
+    listio::write_formatted(20, "('',I4)", 201);
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0);
-  // 170 records of 6 bytes leave 4 bytes of room; the 171st fills the buffer.
+  // 170 records of 6 bytes leave 4 bytes of room; the 171st fills the
+  // buffer, which goes up to the end of the 170th. The record of 2502 bytes
+  // fills it after the 200th: it goes up to there, then the two blocks
+  // that lie inside the long record go whole.
   EXPECT_EQ(r.values("event"),
-            (std::vector<std::string>{"record 170", "write 1024", "record 171", "record 200", "write 176"}));
+            (std::vector<std::string>{"record 170", "write 1020", "record 171", "record 200", "write 180",
+                                      "write 1024", "write 1024", "long record", "write 460"}));
   std::string expected;
-  for (int k = 1; k <= 200; ++k) {
+  for (int k = 1; k <= 201; ++k) {
     std::string digits = std::to_string(k);
     expected += std::string(4 - digits.size(), ' ') + digits + "\r\n";
+    for (int i = 0; k == 200 && i < 50; ++i) expected += std::string(49, ' ') + "7";
+    if (k == 200) expected += "\r\n";
   }
   EXPECT_EQ(r.files["prost.dat"], expected);
 }

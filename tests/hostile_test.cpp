@@ -254,14 +254,15 @@ std::vector<row> rows() {
     all.push_back(r);
   }
   {
-    // No death by SIGXFSZ. The first 1024-byte block of prost.dat fits; the
-    // second is written when the 342nd record fills the buffer, and fails.
+    // No death by SIGXFSZ. The first block of prost.dat, up to the end of the
+    // 170th record, fits; the second, up to the end of the 340th, is written
+    // when the 341st fills the buffer, and fails after 4 bytes.
     row r = named("primefile: file size limit of 1024 bytes", PRIMEFILE_PATH);
     r.set_up = [](options& o) {
       o.files["niz.dat"] = "500*7\n";
       o.limits = {{RLIMIT_FSIZE, 1024}};
     };
-    r.out = sevens.console.substr(0, sevens.console.size() - 159 * 13);  // 341 of the 500 lines
+    r.out = sevens.console.substr(0, sevens.console.size() - 160 * 13);  // 340 of the 500 lines
     r.err = unit_report(6422, "WRITE", "prost.dat");
     r.after = {{"niz.dat", "500*7\n"}, {"prost.dat", sevens.prost.substr(0, 1024)}, {"nizA.dat", ""}};
     all.push_back(r);

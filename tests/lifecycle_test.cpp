@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,29 @@
 #include "listio/real_store.h"
 #include "listio/statements.h"
 #include "support/expected_messages.h"
+
+// A body closes the heap just before its fault: the trap's handler may
+// neither allocate nor free, as no signal handler may.
+namespace {
+volatile bool heap_closed = false;  // volatile: kept around the fault, in order
+
+[[noreturn]] void heap_used() {
+  static constexpr char note[] = "the heap was used after the fault\n";
+  (void)!::write(STDERR_FILENO, note, sizeof note - 1);
+  ::_exit(99);
+}
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (heap_closed) heap_used();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  if (heap_closed && p) heap_used();
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -222,6 +246,58 @@ TEST(Reports, GeneralAndMathKinds) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, c.report) << show(r.err);
     EXPECT_EQ(r.out, "pre\r\n") << show(r.out);
+  }
+}
+
+// The trap ends the process from its handler: the console's and every
+// unit's complete records are handed over around the report, and the
+// console line is ended, with no heap and no end of the run (no exit
+// routine, no flush of C stdio). A record that a statement was building
+// when the fault came is lost.
+TEST(Traps, TheHandlerHandsOverTheHeldRecordsWithoutTheHeap) {
+  if (!harness::hardware_traps_available()) GTEST_SKIP() << "no floating-point trap on this machine";
+  struct row {
+    const char* where;
+    std::function<void()> begin;
+  };
+  const row rows[] = {
+      {"between statements", [] {}},
+      {"in a write statement on the file",
+       [] {
+         listio::begin_write(20);
+         listio::write_integer(201);
+       }},
+      {"in a write statement on the console",
+       [] {
+         listio::begin_write(default_output_unit);
+         listio::write_text("in part", 7);
+       }},
+  };
+  std::string records;  // 200 records of 6 bytes: the first 170 went out when the 171st filled the buffer
+  for (int k = 1; k <= 200; ++k) {
+    const std::string digits = std::to_string(k);
+    records += std::string(4 - digits.size(), ' ') + digits + "\r\n";
+  }
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.where);
+    result r = run_body({}, [&] {
+      std::atexit(write_at_exit);
+      listio::open(20, "prost.dat");
+      for (std::int32_t k = 1; k <= 200; ++k) listio::write_formatted(20, "('',I4)", k);
+      say("pre");
+      std::fputs("stdio", stdout);  // the program's own buffer
+      c.begin();
+      heap_closed = true;
+      volatile float zero = 0.0f;
+      volatile float quotient = 1.0f / zero;
+      heap_closed = false;
+      return static_cast<int>(quotient);
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, support::math_report(6103)) << show(r.err);
+    EXPECT_EQ(r.out, "pre\r\n") << show(r.out);
+    EXPECT_EQ(r.files["prost.dat"], records) << show(r.files["prost.dat"]);
+    EXPECT_EQ(r.files.count("atexit.txt"), 0u);
   }
 }
 

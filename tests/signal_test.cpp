@@ -41,14 +41,15 @@ void write_records(int console_records) {
 }
 
 // A write to the console, or to a file, that hands the system the first
-// half of what it is given, then gets `pending` while it is under way.
+// half of what it is given (or all of it, as a regular file's write that a
+// signal does not interrupt), then gets `pending` while it is under way.
 int pending = 0;
 bool interrupt_console = false;
-os_error write_half_then_signal(native_handle handle, const void* bytes, std::size_t count,
-                                std::size_t* done) {
+bool whole_write = false;
+os_error write_then_signal(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
   bool interrupted = interrupt_console ? handle == listio::detail::standard_output : handle > 2;
   if (!interrupted || pending == 0) return system_platform().write(handle, bytes, count, done);
-  os_error error = system_platform().write(handle, bytes, count / 2, done);
+  os_error error = system_platform().write(handle, bytes, whole_write ? count : count / 2, done);
   ::raise(pending);
   pending = 0;
   return error;
@@ -127,24 +128,29 @@ TEST(Signals, HandOverEveryCompleteRecordThenEndTheProcess) {
 }
 
 TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
-  // The file's first block holds 51 complete records and the start of the
-  // 52nd. 3000 console lines are handed over at the end of the body; of
-  // 5000, the first 64 KiB block goes when a record passes its end.
+  // The file's first block is full within the 52nd record: it goes up to
+  // the end of the 51st. 3000 console lines are handed over at the end of
+  // the body; of 5000, the first 64 KiB block goes when a record passes its
+  // end.
   struct interrupted_write {
     const char* name;
     bool console;
     int console_records;
+    bool whole = false;
   };
-  for (const interrupted_write& w : {interrupted_write{"out.dat's first block", false, 3000},
-                                     interrupted_write{"the console at the end", true, 3000},
-                                     interrupted_write{"the console's first full block", true, 5000}}) {
+  for (const interrupted_write& w :
+       {interrupted_write{"out.dat's first block", false, 3000},
+        interrupted_write{"out.dat's first block, written whole", false, 3000, true},
+        interrupted_write{"the console at the end", true, 3000},
+        interrupted_write{"the console's first full block", true, 5000}}) {
     SCOPED_TRACE(w.name);
     const result normal = normal_run(stream::pipe, w.console_records);
     ASSERT_EQ(normal.exit_status, 0);
     result r = run_body(options{}, [&w] {
       pending = SIGTERM;
       interrupt_console = w.console;
-      platform().write = write_half_then_signal;
+      whole_write = w.whole;
+      platform().write = write_then_signal;
       write_records(w.console_records);
       listio::detail::flush_console();
       return 0;

@@ -31,6 +31,7 @@ class console_output {
   // The room for a record laid out in place (see show_record).
   record_room place_record();
   void end_line();
+  void hold_line_end();
   void write_raw(const char* bytes, std::size_t length);
   void flush();
   void flush_quietly();
@@ -251,6 +252,15 @@ void console_output::end_line() {
   record_ended();
 }
 
+// Within the block's slack, which always has room past a record.
+void console_output::hold_line_end() {
+  if (!line_open_) return;
+  line_open_ = false;
+  std::memcpy(block_.get() + used_, "\r\n", 2);
+  used_ += 2;
+  mark_record_end(held_, used_);
+}
+
 void console_output::write_raw(const char* bytes, std::size_t length) {
   append(bytes, length);
   record_ended();
@@ -288,6 +298,8 @@ void make_console_connection(connection& conn) {
 }
 
 void end_console_line() { output.end_line(); }
+
+void hold_console_line_end() { output.hold_line_end(); }
 
 void write_console_raw(const char* bytes, std::size_t length) { output.write_raw(bytes, length); }
 

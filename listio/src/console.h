@@ -40,6 +40,10 @@ void make_console_connection(connection& conn);
 // Ends the open console line with CR LF.
 void end_console_line();
 
+// The same without handing anything over, for the floating-point trap's
+// handler: the CR LF joins the complete records held for a signal.
+void hold_console_line_end();
+
 // Bytes that bypass line control (the file-name prompt).
 void write_console_raw(const char* bytes, std::size_t length);
 

@@ -8,10 +8,24 @@
 namespace listio::detail {
 namespace {
 
-// Writes the first `length` bytes of the buffer.
-void write_block(connection& conn, std::size_t length) {
-  if (os_error error = hand_over(conn.held, length, 0); error != os_error::none) raise(write_error(error));
+// Writes the first `length` bytes of the buffer; the `kept` bytes of a
+// record begun after them move to its start, or are lost with a failure.
+void write_block(connection& conn, std::size_t length, std::size_t kept = 0) {
+  os_error error = hand_over(conn.held, length, kept);
+  conn.wpos = conn.buffer.get();
+  if (error != os_error::none) raise(write_error(error));
+  conn.wpos += kept;
   conn.offset += static_cast<file_offset>(length);
+}
+
+// A full buffer goes up to its last record end, so that a signal leaves
+// whole records in the file; one that holds no record end lies inside a
+// record longer than the buffer and goes whole. Out of line, so that the
+// copy into the buffer stays inline in the record's hand-over.
+LISTIO_NOINLINE void write_full_block(connection& conn) {
+  std::size_t complete = conn.held.complete.load(std::memory_order_relaxed);
+  if (complete == 0) complete = conn.capacity;
+  write_block(conn, complete, conn.capacity - complete);
 }
 
 // Writes the buffered output to the file and leaves writing state.
@@ -19,7 +33,6 @@ void write_out(connection& conn) {
   if (!conn.writing) return;
   conn.writing = false;
   auto length = static_cast<std::size_t>(conn.wpos - conn.buffer.get());
-  conn.wpos = conn.buffer.get();
   drop_input(conn);
   if (length > 0) write_block(conn, length);
 }
@@ -70,10 +83,7 @@ void put_bytes(connection& conn, const char* bytes, std::size_t count) {
     conn.wpos += n;
     bytes += n;
     count -= n;
-    if (conn.wpos == end) {
-      conn.wpos = conn.buffer.get();
-      write_block(conn, conn.capacity);
-    }
+    if (conn.wpos == end) write_full_block(conn);
   }
 }
 

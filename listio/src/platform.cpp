@@ -34,6 +34,12 @@ os_error write_from(native_handle handle, const char* bytes, std::size_t length,
   return os_error::none;
 }
 
+// Where another thread ends the process (a console control event on
+// Windows), this waits for that end.
+void enter_from_idle(int next) {
+  for (int expected = idle; !state.compare_exchange_strong(expected, next);) expected = idle;
+}
+
 }  // namespace
 
 platform_calls& platform() { return calls; }
@@ -44,14 +50,13 @@ os_error write_fully(native_handle handle, const void* bytes, std::size_t length
 }
 
 os_error hand_over(held_output& held, std::size_t length, std::size_t kept) {
-  // Where another thread ends the process (a console control event on
-  // Windows), this waits for that end.
-  for (int expected = idle; !state.compare_exchange_strong(expected, writing);) expected = idle;
+  enter_from_idle(writing);
   os_error error = write_from(held.handle, held.bytes, length, held.handed);
   if (pending_signal.load() == 0) {
     std::memmove(held.bytes, held.bytes + length, kept);
     held.handed.store(0);
-    held.complete.store(kept);
+    const std::size_t complete = held.complete.load();
+    held.complete.store(complete > length ? complete - length : 0);
   }
   state.store(idle);
   if (int signal = pending_signal.load(); signal != 0 && start_ending(signal)) {
@@ -81,6 +86,8 @@ bool start_ending(int signal) {
   if (expected == writing) pending_signal.store(signal);
   return false;
 }
+
+void start_ending_by_trap() { enter_from_idle(ending); }
 
 void hand_over_held() {
   for (std::atomic<held_output*>& slot : held_outputs) {

@@ -109,9 +109,9 @@ inline void mark_record_end(held_output& held, std::size_t end) {
 }
 
 // Writes the first `length` bytes of the buffer as write_fully does, then
-// moves the `kept` complete bytes that follow them to its start. A signal
-// that arrives meanwhile waits for the write and the move, so that no byte
-// is handed over twice or lost.
+// moves the `kept` bytes that follow them to its start, with the record
+// ends marked among them. A signal that arrives meanwhile waits for the
+// write and the move, so that no byte is handed over twice or lost.
 os_error hand_over(held_output& held, std::size_t length, std::size_t kept);
 
 // A signal hands over `held` from now until it is forgotten.
@@ -125,6 +125,13 @@ void forget_held_output(held_output& held);
 bool start_ending(int signal);
 void hand_over_held();
 [[noreturn]] void end_by_signal(int signal);
+
+// For the floating-point trap's handler, which ends the process as a
+// signal's does but never interrupts a hand_over (the program's own
+// arithmetic traps, not the library's writes): takes the end of the
+// process, waiting while another thread ends it (a console control event
+// on Windows). Then the handler hands over what is held.
+void start_ending_by_trap();
 
 // Process set-up at the start of the run: the standard streams in binary
 // mode; a closed standard stream is occupied by a handle that still acts as

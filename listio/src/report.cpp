@@ -29,6 +29,11 @@ bool names_unit(statement_kind kind) {
 
 void report(std::int32_t number, statement_kind kind, std::string_view unit_name, std::string_view message) {
   flush_console_quietly();  // console output reaches standard output first
+  write_report(number, kind, unit_name, message);
+}
+
+void write_report(std::int32_t number, statement_kind kind, std::string_view unit_name,
+                  std::string_view message) {
   fixed_text<1024> report;
   report.add("\r\nrun-time error ");
   report.add(kind == statement_kind::math ? "M" : "F");

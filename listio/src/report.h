@@ -11,8 +11,13 @@ namespace listio::detail {
 
 // Writes the report of `number` raised in a statement of `kind` on the unit
 // named `unit_name`, once the console output so far has reached standard
-// output. Builds it without allocating, so the floating-point trap can use
-// it.
+// output.
 void report(std::int32_t number, statement_kind kind, std::string_view unit_name, std::string_view message);
+
+// The same report alone, composed in fixed storage and written with the
+// platform's write only, as the floating-point trap's handler needs; the
+// handler hands over the console output itself.
+void write_report(std::int32_t number, statement_kind kind, std::string_view unit_name,
+                  std::string_view message);
 
 }  // namespace listio::detail

@@ -24,23 +24,23 @@ bool closing_failed = false;  // a closing failure was reported: the exit status
 bool exit_begun = false;      // exit was called: the exit routines are running
 bool traps_wanted = true;     // the program's choice, kept until the run starts
 
-void report_fault(math_fault fault) {
-  report(number_of(fault), statement_kind::math, {}, math_message_text(number_of(fault)));
-}
-
 // Reached from the hardware trap, in place of the faulting operation; never
-// returns to it and lets no exception out. A signal handler cannot leave
-// through exit, so once every unit is written out it ends the process itself.
+// returns to it. As a signal handler it ends the process as the ending
+// signals do, with calls that are safe there only: no heap, no exception,
+// no end_run. The complete records of the console and of every unit, the
+// report and the console's last line end are written; records that a
+// statement was building are lost.
 void on_floating_point_trap(fp_exception exception) {
   disable_floating_point_traps();
   math_fault fault = math_fault::invalid;
   if (exception == fp_exception::divide_by_zero) fault = math_fault::divide_by_zero;
   if (exception == fp_exception::overflow) fault = math_fault::overflow;
-  try {
-    report_fault(fault);
-    listio::end_run();
-  } catch (...) {
-  }
+  const std::int32_t number = number_of(fault);
+  start_ending_by_trap();
+  hand_over_held();  // console output comes before the report, as in every report
+  write_report(number, statement_kind::math, {}, math_message_text(number));
+  hold_console_line_end();
+  hand_over_held();
   exit_process(1);
 }
 
@@ -75,7 +75,7 @@ void end_run_at_exit() {
 }  // namespace
 
 void report_math_fault(math_fault fault) {
-  report_fault(fault);
+  report(number_of(fault), statement_kind::math, {}, math_message_text(number_of(fault)));
   end_process(1);
 }
 

@@ -103,7 +103,7 @@ LISTIO_API int write_items(const write_item* items, std::size_t count);
 // closes every unit and ends the open console line (it runs once). The run
 // ends through exit, so the program's exit routines and static destructors
 // run after end_run; only the floating-point trap ends the process at once,
-// after writing every unit out.
+// after handing over the complete records of every unit and the console.
 LISTIO_API void start_run(int argc, char** argv);
 LISTIO_API void end_run();
 
