@@ -256,7 +256,7 @@ void console_output::end_line() {
 void console_output::hold_line_end() {
   if (!line_open_) return;
   line_open_ = false;
-  std::memcpy(block_.get() + used_, "\r\n", 2);
+  std::memcpy(block_ + used_, "\r\n", 2);
   used_ += 2;
   mark_record_end(held_, used_);
 }
