@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,9 +50,9 @@ bool shim_works() {
 }
 
 // The outcome a fault must have.
-constexpr int same = 0;        // byte-identical to the clean run
-constexpr int fallback = -1;   // the open falls back to one direction
-constexpr int storage = -2;    // the storage report
+constexpr int same = 0;       // byte-identical to the clean run
+constexpr int fallback = -1;  // the open falls back to one direction
+constexpr int storage = -2;   // the storage report
 struct fault_row {
   const char* fault;
   int outcome;  // a report number, or one of the above
@@ -60,7 +60,7 @@ struct fault_row {
 
 // One table per class: what each fault gives on a regular file (the rules
 // below say what differs on a pipe or for the file test by name).
-const std::vector<fault_row> open_faults = {{"EIO", 6415},   {"ENOSPC", 6415},      {"EFBIG", 6415},
+const std::vector<fault_row> open_faults = {{"EIO", 6415},    {"ENOSPC", 6415},     {"EFBIG", 6415},
                                             {"ENOMEM", 6700}, {"EACCES", fallback}, {"EAGAIN", 6414},
                                             {"EINTR", same}};
 const std::vector<fault_row> read_faults = {{"EIO", 6500},    {"ENOSPC", 6500}, {"EFBIG", 6500},
@@ -179,14 +179,16 @@ recorded read_record(const std::string& path, bool with_entries) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return r;
   fault_shim::record header{};
-  const auto header_size = reinterpret_cast<const char*>(&header.entries) - reinterpret_cast<const char*>(&header);
+  const auto header_size =
+      reinterpret_cast<const char*>(&header.entries) - reinterpret_cast<const char*>(&header);
   if (::pread(fd, &header, static_cast<std::size_t>(header_size), 0) == header_size) {
     for (int i = 0; i < fault_shim::class_count; ++i) r.counts[i] = header.counts[i];
     r.faulted = header.faulted != 0;
     if (with_entries) {
       r.entries.resize(header.entries_used);
       const auto bytes = static_cast<ssize_t>(r.entries.size() * sizeof(call_entry));
-      if (::pread(fd, r.entries.data(), static_cast<std::size_t>(bytes), header_size) != bytes) r.entries.clear();
+      if (::pread(fd, r.entries.data(), static_cast<std::size_t>(bytes), header_size) != bytes)
+        r.entries.clear();
     }
   }
   ::close(fd);
@@ -296,7 +298,8 @@ expected expect(const fixture& f, const sweep_class& c, std::string_view fault, 
   const call_entry& e = entries[at];
   const std::string name = e.name;
   const bool pipe = is_console(e);  // the fixtures' standard streams are pipes
-  const bool transfer = c.kind == call_class::read || c.kind == call_class::write || c.kind == call_class::poll;
+  const bool transfer =
+      c.kind == call_class::read || c.kind == call_class::write || c.kind == call_class::poll;
   if (fault == "EAGAIN" && pipe && transfer) return {};  // not ready yet: wait
   auto report = [](int number, const char* kind, const std::string& unit) {
     return expected{number, unit_report(number, kind, unit)};
@@ -331,7 +334,9 @@ expected expect(const fixture& f, const sweep_class& c, std::string_view fault, 
   }
 }
 
-bool prefix_of(const std::string& part, const std::string& whole) { return whole.compare(0, part.size(), part) == 0; }
+bool prefix_of(const std::string& part, const std::string& whole) {
+  return whole.compare(0, part.size(), part) == 0;
+}
 
 // One report of no memory: without a unit, or naming the statement's.
 bool storage_report(const std::string& err) {
@@ -353,7 +358,8 @@ std::string check(const fixture& f, const result& clean, const result& r, const 
   if (r.timed_out) return "did not end (timed out)";
   if (r.signal != 0) return "ended by signal " + std::to_string(r.signal);
   if (want.outcome == same) {
-    if (r.exit_status != clean.exit_status) return "status " + std::to_string(r.exit_status) + ", err " + show(r.err);
+    if (r.exit_status != clean.exit_status)
+      return "status " + std::to_string(r.exit_status) + ", err " + show(r.err);
     if (r.err != clean.err) return "err " + show(r.err);
     if (r.out != clean.out) return "console output differs (" + std::to_string(r.out.size()) + " bytes)";
     if (r.files != clean.files) return "result files differ";
@@ -361,11 +367,13 @@ std::string check(const fixture& f, const result& clean, const result& r, const 
   }
   // An allocation that the C++ run-time can do without (an exception's,
   // from its emergency pool) leaves the run as it was.
-  if (want.outcome == storage && r.exit_status == 0 && r.err.empty() && r.out == clean.out && r.files == clean.files)
+  if (want.outcome == storage && r.exit_status == 0 && r.err.empty() && r.out == clean.out &&
+      r.files == clean.files)
     return "";
   const bool report_right = want.outcome == storage ? storage_report(r.err) : r.err == want.report;
   if (!report_right)
-    return "err " + show(r.err) + ", status " + std::to_string(r.exit_status) + ", wanted " + show(want.report);
+    return "err " + show(r.err) + ", status " + std::to_string(r.exit_status) + ", wanted " +
+           show(want.report);
   if (r.exit_status != 1) return "status " + std::to_string(r.exit_status);
   if (!prefix_of(r.out, clean.out)) return "console output is no prefix of the clean run's";
   for (const auto& [name, bytes] : r.files) {
@@ -413,7 +421,8 @@ TEST_P(FaultSweep, EveryCallOfTheClassFailsInTurn) {
         const std::size_t at = nth(clean.record.entries, c.kind, n);
         if (at < clean.record.entries.size()) {
           want = expect(f, c, row.fault, row.outcome, clean.record.entries, at);
-          where += cat({" (", clean.record.entries[at].name, ", fd ", std::to_string(clean.record.entries[at].fd), ")"});
+          where += cat({" (", clean.record.entries[at].name, ", fd ",
+                        std::to_string(clean.record.entries[at].fd), ")"});
         }
       } else if (n <= count) {
         where += " (not reached)";
@@ -431,6 +440,38 @@ TEST_P(FaultSweep, EveryCallOfTheClassFailsInTurn) {
   std::cout << f.name << " " << c.name << ": " << runs << " runs\n";
 }
 
+// A few faults with their reports pinned byte for byte.
+TEST(FaultSweepReports, ExactBytes) {
+  if (!shim_works())
+    GTEST_SKIP() << "the sanitizer's runtime in the programs defines the calls the shim would interpose";
+  struct row {
+    std::size_t fixture;
+    const char* class_name;
+    std::uint64_t n;
+    const char* fault;
+    std::string err;
+  };
+  const row rows[] = {
+      // The last block of prost.dat goes out at the end of the run.
+      {2, "write", 3, "ENOSPC",
+       "\r\nrun-time error F6422: CLOSE(prost.dat)\r\n- no space left on the device\r\n"},
+      {2, "close", 2, "EIO", "\r\nrun-time error F6425: CLOSE(prost.dat)\r\n- closing the file failed\r\n"},
+      // The counting pass's second read.
+      {0, "read", 2, "EIO", "\r\nrun-time error F6500: READ(ulaz.dat)\r\n- reading input failed\r\n"},
+      {1, "seek", 2, "EIO", "\r\nrun-time error F6424: REWIND(h.dat)\r\n- positioning the file failed\r\n"},
+      {4, "read", 3, "EIO", "\r\nrun-time error F6500: READ(CON)\r\n- reading input failed\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(
+        cat({fixtures()[c.fixture].name, " ", c.class_name, " ", std::to_string(c.n), " ", c.fault}));
+    const sweeper sweep(fixtures()[c.fixture], false);
+    const planned_run r = sweep.run(c.class_name, c.n, c.fault, false);
+    EXPECT_TRUE(r.record.faulted);
+    EXPECT_EQ(r.out.exit_status, 1);
+    EXPECT_EQ(r.out.err, c.err) << show(r.out.err);
+  }
+}
+
 std::vector<sweep_case> all_cases() {
   std::vector<sweep_case> cases;
   for (std::size_t i = 0; i < fixtures().size(); ++i)
@@ -438,10 +479,9 @@ std::vector<sweep_case> all_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FaultSweep, testing::ValuesIn(all_cases()),
-                         [](const testing::TestParamInfo<sweep_case>& info) {
-                           return cat({fixtures()[info.param.fixture].name, "_",
-                                       classes[info.param.sweep_class].name});
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FaultSweep, testing::ValuesIn(all_cases()), [](const testing::TestParamInfo<sweep_case>& info) {
+      return cat({fixtures()[info.param.fixture].name, "_", classes[info.param.sweep_class].name});
+    });
 
 }  // namespace

@@ -46,25 +46,26 @@ using fault_shim::record;
 struct plan {
   call_class target = call_class::none;
   std::uint64_t at = 0;
-  int error = 0;       // the errno to give, or 0 with `short_count`
+  int error = 0;  // the errno to give, or 0 with `short_count`
   bool short_count = false;
   bool pipes_again = false;
 };
 
 plan the_plan;
 record* the_record = nullptr;
-bool counting = false;  // main has begun
+bool counting = false;                       // main has begun
 char fd_names[1024][fault_shim::name_size];  // the name each descriptor was opened by
 
-const char* const class_names[] = {"", "open", "read", "write", "close", "seek", "truncate", "identity",
-                                   "poll", "duplicate", "malloc"};
+const char* const class_names[] = {"",         "open",     "read", "write",     "close", "seek",
+                                   "truncate", "identity", "poll", "duplicate", "malloc"};
 
 struct named_error {
   const char* name;
   int value;
 };
-constexpr named_error errors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EFBIG", EFBIG}, {"ENOMEM", ENOMEM},
-                                  {"EACCES", EACCES}, {"EAGAIN", EAGAIN}, {"EINTR", EINTR}};
+constexpr named_error errors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EFBIG", EFBIG},
+                                  {"ENOMEM", ENOMEM}, {"EACCES", EACCES}, {"EAGAIN", EAGAIN},
+                                  {"EINTR", EINTR}};
 
 template <typename F>
 F next(const char* name) {
@@ -88,10 +89,10 @@ struct real_calls {
   int (*fstat64)(int, struct stat64*) = next<int (*)(int, struct stat64*)>("fstat64");
   int (*stat)(const char*, struct stat*) = next<int (*)(const char*, struct stat*)>("stat");
   int (*stat64)(const char*, struct stat64*) = next<int (*)(const char*, struct stat64*)>("stat64");
-  int (*fstatat)(int, const char*, struct stat*, int) =
-      next<int (*)(int, const char*, struct stat*, int)>("fstatat");
-  int (*fstatat64)(int, const char*, struct stat64*, int) =
-      next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+  int (*fstatat)(int, const char*, struct stat*,
+                 int) = next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  int (*fstatat64)(int, const char*, struct stat64*,
+                   int) = next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
   int (*poll)(struct pollfd*, nfds_t, int) = next<int (*)(struct pollfd*, nfds_t, int)>("poll");
   int (*dup2)(int, int) = next<int (*)(int, int)>("dup2");
   int (*dup3)(int, int, int) = next<int (*)(int, int, int)>("dup3");
@@ -230,10 +231,10 @@ extern "C" {
 
 int __libc_start_main(main_function main, int argc, char** argv, void (*init)(), void (*fini)(),
                       void (*rtld_fini)(), void* stack_end) {
-  using start_function =
-      int (*)(main_function, int, char**, void (*)(), void (*)(), void (*)(), void*);
+  using start_function = int (*)(main_function, int, char**, void (*)(), void (*)(), void (*)(), void*);
   real_main = main;
-  return next<start_function>("__libc_start_main")(counted_main, argc, argv, init, fini, rtld_fini, stack_end);
+  return next<start_function>("__libc_start_main")(counted_main, argc, argv, init, fini, rtld_fini,
+                                                   stack_end);
 }
 
 int open(const char* path, int flags, ...) {
