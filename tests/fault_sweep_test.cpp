@@ -373,7 +373,8 @@ std::string check(const fixture& f, const result& clean, const result& r, const 
   const bool report_right = want.outcome == storage ? storage_report(r.err) : r.err == want.report;
   if (!report_right)
     return "err " + show(r.err) + ", status " + std::to_string(r.exit_status) + ", wanted " +
-           show(want.report);
+           (want.outcome == storage ? std::string("a storage report naming its unit, if any")
+                                    : show(want.report));
   if (r.exit_status != 1) return "status " + std::to_string(r.exit_status);
   if (!prefix_of(r.out, clean.out)) return "console output is no prefix of the clean run's";
   for (const auto& [name, bytes] : r.files) {
