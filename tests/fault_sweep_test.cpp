@@ -127,10 +127,12 @@ std::string padded_lines(int count, int first, int step, std::size_t width) {
   return text;
 }
 
+// Large primes, and values of 2 or less (which count as prime), among
+// composites: 450 primes, 2700 bytes of prost.dat.
 std::string niz() {
+  const std::int32_t kinds[] = {2147483647, 1, -2147483645};
   std::string text;
-  for (int i = 0; i < 500; ++i)
-    text += std::to_string(i % 10 == 0 ? 1000 + i : 2147483647 - (i % 3) * 2147483646) + "\n";
+  for (int i = 0; i < 500; ++i) text += std::to_string(i % 10 == 0 ? 1000 + i : kinds[i % 3]) + "\n";
   return text;
 }
 
