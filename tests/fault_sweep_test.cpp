@@ -410,6 +410,8 @@ TEST_P(FaultSweep, EveryCallOfTheClassFailsInTurn) {
   const planned_run clean = sweep.run(c.name, 0, "", true);
   ASSERT_FALSE(clean.out.timed_out);
   ASSERT_EQ(clean.out.exit_status, 0) << show(clean.out.err);
+  // Every program writes to the console: no write seen, no shim loaded.
+  ASSERT_GT(clean.record.counts[static_cast<int>(call_class::write)], 0U) << "the fault shim was not loaded";
   const std::uint64_t count = clean.record.counts[static_cast<int>(c.kind)];
   std::cout << f.name << " " << c.name << ": " << count << " calls\n";
   int runs = 0;
