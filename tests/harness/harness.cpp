@@ -230,6 +230,7 @@ void child_setup(int in, int out, int err, int terminal, const fs::path& dir, co
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   if (::chdir(dir.c_str()) != 0) child_fails("harness: cannot enter the run directory\n");
   bind_read_only(opts.read_only);
+  for (const auto& [name, value] : opts.environment) ::setenv(name.c_str(), value.c_str(), 1);
   for (const resource_limit& limit : opts.limits) {
     const rlimit value{limit.value, limit.value};
     if (::setrlimit(limit.resource, &value) != 0) child_fails("harness: cannot set a resource limit\n");

@@ -73,6 +73,9 @@ struct options {
   std::vector<std::pair<std::string, std::string>> dialogue;
   // Set in the child before the body or program starts.
   std::vector<resource_limit> limits;
+  // Variables set in the child's environment, name and value, before the
+  // body or program starts (the fault sweep's plan for the fault shim).
+  std::vector<std::pair<std::string, std::string>> environment;
   // Names in the run directory that the child sees read-only: each is bound
   // onto itself read-only in a mount namespace of the child's own. Needs
   // private_mounts_available().
