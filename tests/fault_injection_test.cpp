@@ -742,22 +742,24 @@ os_error identify_failing_for(native_handle handle, file_identity* identity) {
 
 TEST(OpenFaults, UnreadableIdentityIsTakenForTheSameFile) {
   struct row {
-    native_handle handle;  // 3: the file being opened
-    os_error error;
+    native_handle handle;  // the file lies behind this standard stream; 3: behind none
+    os_error error;        // of the identity of that handle (3: of the file being opened)
     bool refused;
   };
   const row rows[] = {
       {0, os_error::other, true}, {1, os_error::other, true},      {2, os_error::no_memory, true},
       {3, os_error::other, true}, {1, os_error::no_handle, false}, {1, os_error::directory, false},
   };
+  const std::string refusal =
+      "\r\nrun-time error F6413: OPEN(prost.dat)\r\n- file is already connected to another unit\r\n";
   for (const row& c : rows) {
     SCOPED_TRACE(cat({"handle ", number(c.handle), c.refused ? " refused" : " not refused"}));
     options o;
     o.files["prost.dat"] = "stari\r\n";
     result r = run_body(o, [&] {
-      // As `primefile >prost.dat` would: the console writes into the file.
-      int file = ::open("prost.dat", O_RDWR);
-      if (file < 0 || ::dup2(file, 1) < 0) return 3;
+      // As `primefile >prost.dat` (or <prost.dat, 2>>prost.dat) would.
+      int file = ::open("prost.dat", O_RDWR | O_APPEND);
+      if (c.handle <= 2 && (file < 0 || ::dup2(file, c.handle) < 0)) return 3;
       ::close(file);
       unidentified = c.handle;
       unidentified_error = c.error;
@@ -768,11 +770,10 @@ TEST(OpenFaults, UnreadableIdentityIsTakenForTheSameFile) {
     });
     if (c.refused) {
       EXPECT_EQ(r.exit_status, 1);
-      EXPECT_EQ(
-          r.err,
-          "\r\nrun-time error F6413: OPEN(prost.dat)\r\n- file is already connected to another unit\r\n")
-          << show(r.err);
-      EXPECT_EQ(r.files["prost.dat"], "stari\r\n") << show(r.files["prost.dat"]);
+      const bool into_the_file = c.handle == 2;  // the report goes to standard error
+      EXPECT_EQ(r.err, into_the_file ? "" : refusal) << show(r.err);
+      EXPECT_EQ(r.files["prost.dat"], into_the_file ? "stari\r\n" + refusal : "stari\r\n")
+          << show(r.files["prost.dat"]);
     } else {
       EXPECT_EQ(r.exit_status, 0) << show(r.err);
       EXPECT_EQ(r.files["prost.dat"], " zapis\r\n") << show(r.files["prost.dat"]);
