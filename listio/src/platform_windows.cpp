@@ -186,25 +186,31 @@ bool is_console(native_handle handle) {
 
 std::uint64_t join(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
 
+// A pipe or a device has no volume and no file index: each handle is an
+// object of its own.
+os_error identify_object(HANDLE h, file_identity* identity) {
+  identity->volume = 0;
+  identity->index = reinterpret_cast<std::uintptr_t>(h);
+  identity->size = 0;
+  identity->seekable = false;
+  identity->regular = false;
+  return os_error::none;
+}
+
 os_error identify_file(native_handle handle, file_identity* identity) {
   HANDLE h = system_handle(handle);
   if (is_absent(h)) return os_error::no_handle;
   SetLastError(NO_ERROR);
   DWORD type = GetFileType(h);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return os_error::other;
-  if (type != FILE_TYPE_DISK) {
-    // A pipe or a device has no volume and no file index: each handle is an
-    // object of its own.
-    identity->volume = 0;
-    identity->index = reinterpret_cast<std::uintptr_t>(h);
-    identity->size = 0;
-    identity->seekable = false;
-    identity->regular = false;
-    return os_error::none;
-  }
+  if (type != FILE_TYPE_DISK) return identify_object(h, identity);
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(h, &information)) {
-    os_error e = from_system_code(GetLastError());
+    // Wine answers so for a standard stream redirected to a file: it has no
+    // file index to compare, as a pipe has none.
+    unsigned long code = GetLastError();
+    if (code == ERROR_INVALID_HANDLE) return identify_object(h, identity);
+    os_error e = from_system_code(code);
     return e == os_error::none ? os_error::other : e;
   }
   identity->volume = information.dwVolumeSerialNumber;
