@@ -1,6 +1,9 @@
 // Failures of the system calls, put in through the platform table inside the
 // child: each must end in its run-time error report, byte for byte.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -197,7 +200,7 @@ TEST(OpenFaults, IdentifyingTheFileFails) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, unit_report(6415, "OPEN", "ulaz.dat")) << show(r.err);
+  EXPECT_EQ(r.err, unit_report(6413, "OPEN", "ulaz.dat")) << show(r.err);  // it may be connected already
 }
 
 // A failed block write in a statement (the 20th record fills the buffer) or
@@ -441,6 +444,341 @@ TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
   platform() = saved;
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
   EXPECT_EQ(r.value("n"), 5);
+}
+
+// Interruptions by a signal that the caller's own handler takes without
+// SA_RESTART. Each fault interrupts the call of its class whose number is
+// `interrupted_call` (from 1) and reports it; every call of the class is
+// reported, so that the clean run gives their count.
+int interrupted_call = 0;
+int calls_made = 0;
+
+bool interrupt_now(const char* name) {
+  report("call", name);
+  if (++calls_made != interrupted_call) return false;
+  report("interrupted", name);
+  return true;
+}
+
+os_error open_interrupted(const char* path, open_access access, open_creation creation,
+                          native_handle* handle) {
+  return interrupt_now("open") ? os_error::interrupted
+                               : system_platform().open(path, access, creation, handle);
+}
+os_error identify_interrupted(native_handle handle, file_identity* identity) {
+  return interrupt_now("identify") ? os_error::interrupted : system_platform().identify(handle, identity);
+}
+os_error is_fifo_interrupted(const char* path, bool* fifo) {
+  return interrupt_now("is_fifo") ? os_error::interrupted : system_platform().is_fifo(path, fifo);
+}
+os_error seek_interrupted(native_handle handle, file_offset offset) {
+  return interrupt_now("seek") ? os_error::interrupted : system_platform().seek(handle, offset);
+}
+os_error truncate_interrupted(native_handle handle, file_offset size) {
+  return interrupt_now("truncate") ? os_error::interrupted : system_platform().truncate(handle, size);
+}
+os_error read_interrupted(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
+  return interrupt_now("read") ? os_error::interrupted : system_platform().read(handle, bytes, count, done);
+}
+os_error write_interrupted(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
+  return interrupt_now("write") ? os_error::interrupted : system_platform().write(handle, bytes, count, done);
+}
+// As on Linux, the handle is released although the call says it was interrupted.
+os_error close_interrupted(native_handle handle) {
+  os_error error = system_platform().close(handle);
+  return interrupt_now("close") ? os_error::interrupted : error;
+}
+
+// Two files opened, read, written, rewound and cut after a partial read;
+// their records go out at the end of the run.
+int open_read_write_rewind() {
+  listio::open(10, "ulaz.dat");
+  std::int32_t a = 0, b = 0;
+  listio::read(10, listio::catch_none, a, b);
+  listio::open(20, "prost.dat");
+  listio::write(20, "zbir", a + b);
+  listio::rewind_unit(10);
+  listio::read(10, listio::catch_none, a);
+  listio::write(10, "novo", a);
+  say("kraj");
+  return 0;
+}
+
+TEST(Interruptions, EachCallInTurnGivesTheCleanRun) {
+  struct row {
+    const char* name;
+    void (*put_in)();
+  };
+  const row rows[] = {
+      {"open", [] { platform().open = open_interrupted; }},
+      {"identify", [] { platform().identify = identify_interrupted; }},
+      {"is_fifo", [] { platform().is_fifo = is_fifo_interrupted; }},
+      {"seek", [] { platform().seek = seek_interrupted; }},
+      {"truncate", [] { platform().truncate = truncate_interrupted; }},
+      {"read", [] { platform().read = read_interrupted; }},
+      {"write", [] { platform().write = write_interrupted; }},
+      {"close", [] { platform().close = close_interrupted; }},
+  };
+  options o;
+  o.files["ulaz.dat"] = "1 2\n3 4\n";
+  o.files["prost.dat"] = "stari\r\n";
+  const result clean = run_body(o, open_read_write_rewind);
+  ASSERT_EQ(clean.exit_status, 0) << show(clean.err);
+  for (const row& c : rows) {
+    auto run_interrupting = [&](int call) {
+      return run_body(o, [&] {
+        interrupted_call = call;
+        c.put_in();
+        return open_read_write_rewind();
+      });
+    };
+    const std::size_t calls = run_interrupting(0).values("call").size();
+    EXPECT_GT(calls, 0U) << c.name;
+    for (int call = 1; call <= static_cast<int>(calls); ++call) {
+      SCOPED_TRACE(cat({c.name, " call ", number(call)}));
+      result r = run_interrupting(call);
+      EXPECT_EQ(r.value("interrupted"), c.name);
+      EXPECT_EQ(r.exit_status, 0) << show(r.err);
+      EXPECT_EQ(r.err, clean.err) << show(r.err);
+      EXPECT_EQ(r.out, clean.out) << show(r.out);
+      EXPECT_EQ(r.files, clean.files);
+    }
+  }
+}
+
+// A FIFO whose writer comes 200 ms after the reader, which has an alarm
+// handler without SA_RESTART: the alarm interrupts the open for reading,
+// which is made again. (Falling back to writing only, the program waited
+// for a reader for good.)
+TEST(Interruptions, OpenOfAFifoWhoseWriterComesLater) {
+  options o;
+  o.timeout_ms = 5000;
+  result r = run_body(o, [] {
+    if (::mkfifo("cev.dat", 0644) != 0) return 3;
+    if (::fork() == 0) {
+      for (int stream : {1, 2}) ::close(stream);  // the run's output ends with the reader
+      ::usleep(200 * 1000);
+      int fd = -1;
+      for (int tries = 0; fd < 0 && tries < 300; ++tries) {  // a reader waits by now, or within 3 s
+        fd = ::open("cev.dat", O_WRONLY | O_NONBLOCK);
+        if (fd < 0) ::usleep(10 * 1000);
+      }
+      harness::put(fd, "5\n");
+      ::_exit(0);
+    }
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    struct itimerval once {};
+    once.it_value.tv_usec = 50 * 1000;
+    ::setitimer(ITIMER_REAL, &once, nullptr);
+    listio::open(10, "cev.dat");
+    std::int32_t value = 0;
+    listio::read(10, listio::catch_none, value);
+    report("value", value);
+    return 0;
+  });
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("value"), 5);
+}
+
+// The waiting read of a standard input set not to block: the first wait
+// finds the input empty, puts a value in and is interrupted; the read is
+// made again.
+int console_input_writer = -1;
+
+os_error poll_feeding(native_handle handle, bool for_writing) {
+  if (interrupt_now("poll")) {
+    harness::put(console_input_writer, "7\n");
+    return os_error::interrupted;
+  }
+  harness::put(console_input_writer, "7\n");
+  return system_platform().poll(handle, for_writing);
+}
+
+TEST(Interruptions, WaitForInputThatIsNotReady) {
+  for (int call : {0, 1}) {
+    SCOPED_TRACE(call == 0 ? "not interrupted" : "interrupted");
+    result r = run_body({}, [call] {
+      int ends[2];
+      if (::pipe(ends) != 0 || ::fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0 || ::dup2(ends[0], 0) < 0) return 3;
+      console_input_writer = ends[1];
+      interrupted_call = call;
+      platform().poll = poll_feeding;
+      std::int32_t value = 0;
+      listio::read(default_input_unit, listio::catch_none, value);
+      report("value", value);
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.values("call"), std::vector<std::string>{"poll"});
+    EXPECT_EQ(r.value("interrupted").present, call == 1);
+    EXPECT_EQ(r.value("value"), 7);
+  }
+}
+
+// A closed standard output is occupied by the null device. Here the null
+// device's handle comes back with another number, which is then duplicated
+// onto standard output, and that is interrupted once: it is made again.
+// Left closed, standard output's number would go to the data file, which
+// would then be taken for the console's.
+os_error open_numbered_high(const char* path, open_access access, open_creation creation,
+                            native_handle* handle) {
+  os_error error = system_platform().open(path, access, creation, handle);
+  if (error != os_error::none || std::strcmp(path, "/dev/null") != 0) return error;
+  int high = ::fcntl(*handle, F_DUPFD_CLOEXEC, 20);
+  ::close(*handle);
+  *handle = high;
+  return os_error::none;
+}
+
+os_error duplicate_interrupted(native_handle from, native_handle to) {
+  return interrupt_now("duplicate") ? os_error::interrupted : system_platform().duplicate(from, to);
+}
+
+TEST(Interruptions, DuplicatingOntoAClosedStandardStream) {
+  for (int call : {0, 1}) {
+    SCOPED_TRACE(call == 0 ? "not interrupted" : "interrupted");
+    options o;
+    o.output = stream::closed;
+    o.files["ulaz.dat"] = "5\n";
+    // The streams are occupied before the body runs: the faults go in
+    // before the fork.
+    const platform_calls saved = platform();
+    interrupted_call = call;
+    platform().open = open_numbered_high;
+    platform().duplicate = duplicate_interrupted;
+    result r = run_body(o, [] {
+      report("standard output", (::fcntl(1, F_GETFL) & O_ACCMODE) == O_RDONLY ? "null device" : "other");
+      listio::open(10, "ulaz.dat");
+      std::int32_t value = 0;
+      listio::read(10, listio::catch_none, value);
+      report("value", value);
+      return 0;
+    });
+    platform() = saved;
+    interrupted_call = 0;
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.values("call").size(), call == 0 ? 1U : 2U);  // made again after the interruption
+    EXPECT_EQ(r.value("standard output"), "null device");
+    EXPECT_EQ(r.value("value"), 5);
+  }
+}
+
+// Only a refusal makes the open try another access; an interruption makes
+// the same open again, and another failure is reported as it is.
+TEST(OpenFaults, FallsBackOnlyAfterARefusal) {
+  struct row {
+    const char* name;
+    std::vector<os_error> errors;  // of the attempts in order
+    std::vector<std::string> opens;
+    int number;  // 0: opened, and the value read
+  };
+  const row rows[] = {
+      {"interrupted twice", {os_error::interrupted, os_error::interrupted}, {"rw", "rw", "rw"}, 0},
+      {"refused, then interrupted", {os_error::access_denied, os_error::interrupted}, {"rw", "ro", "ro"}, 0},
+      {"a directory, then refused", {os_error::directory, os_error::access_denied}, {"rw", "ro", "wo"}, 0},
+      {"refused, then not found", {os_error::access_denied, os_error::not_found}, {"rw", "ro", "wo"}, 0},
+      {"refused, then no memory", {os_error::access_denied, os_error::no_memory}, {"rw", "ro"}, 6700},
+      {"refused, then an I/O fault", {os_error::access_denied, os_error::other}, {"rw", "ro"}, 6415},
+      {"an I/O fault", {os_error::other}, {"rw"}, 6415},
+      {"no handle left", {os_error::too_many_files}, {"rw"}, 6417},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    options o;
+    o.files["ulaz.dat"] = "5\n";
+    result r = run_body(o, [&] {
+      fail_opens(c.errors);
+      listio::open(10, "ulaz.dat");
+      std::int32_t value = 0;
+      report("status", listio::read(10, listio::catch_all, value));
+      report("value", value);
+      return 0;
+    });
+    EXPECT_EQ(r.values("open"), c.opens);
+    EXPECT_EQ(r.files["ulaz.dat"], "5\n");
+    if (c.number == 0) {
+      EXPECT_EQ(r.exit_status, 0) << show(r.err);
+      // Opened for writing only, the file cannot be read.
+      EXPECT_EQ(r.value("value"), c.opens.back() == "wo" ? 0 : 5);
+    } else {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.err, unit_report(c.number, "OPEN", "ulaz.dat")) << show(r.err);
+    }
+  }
+}
+
+// A real read-only file system: the read-write open is refused, the file is
+// read.
+TEST(OpenFaults, ReadOnlyFileSystemFallsBackToReading) {
+  if (!harness::private_mounts_available()) GTEST_SKIP() << "no mount namespace of the child's own here";
+  options o;
+  o.files["ro/ulaz.dat"] = "5\n";
+  o.read_only = {"ro"};
+  result r = run_body(o, [] {
+    listio::open(10, "ro/ulaz.dat");
+    std::int32_t value = 0;
+    listio::read(10, listio::catch_none, value);
+    report("value", value);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.value("value"), 5);
+}
+
+// A handle whose identity cannot be read may be the file being opened: the
+// open is refused as connected already and the file keeps its bytes. A
+// standard stream that is not open has no file and refuses nothing.
+native_handle unidentified = -1;
+os_error unidentified_error = os_error::other;
+
+os_error identify_failing_for(native_handle handle, file_identity* identity) {
+  if (handle == unidentified || (unidentified > 2 && handle > 2)) return unidentified_error;
+  return system_platform().identify(handle, identity);
+}
+
+TEST(OpenFaults, UnreadableIdentityIsTakenForTheSameFile) {
+  struct row {
+    native_handle handle;  // the file lies behind this standard stream; 3: behind none
+    os_error error;        // of the identity of that handle (3: of the file being opened)
+    bool refused;
+  };
+  const row rows[] = {
+      {0, os_error::other, true}, {1, os_error::other, true},      {2, os_error::no_memory, true},
+      {3, os_error::other, true}, {1, os_error::no_handle, false}, {1, os_error::directory, false},
+  };
+  const std::string refusal =
+      "\r\nrun-time error F6413: OPEN(prost.dat)\r\n- file is already connected to another unit\r\n";
+  for (const row& c : rows) {
+    SCOPED_TRACE(cat({"handle ", number(c.handle), c.refused ? " refused" : " not refused"}));
+    options o;
+    o.files["prost.dat"] = "stari\r\n";
+    result r = run_body(o, [&] {
+      // As `primefile >prost.dat` (or <prost.dat, 2>>prost.dat) would.
+      int file = ::open("prost.dat", O_RDWR | O_APPEND);
+      if (c.handle <= 2 && (file < 0 || ::dup2(file, c.handle) < 0)) return 3;
+      ::close(file);
+      unidentified = c.handle;
+      unidentified_error = c.error;
+      platform().identify = identify_failing_for;
+      listio::open(20, "prost.dat");
+      listio::write(20, "zapis");
+      return 0;
+    });
+    if (c.refused) {
+      EXPECT_EQ(r.exit_status, 1);
+      const bool into_the_file = c.handle == 2;  // the report goes to standard error
+      EXPECT_EQ(r.err, into_the_file ? "" : refusal) << show(r.err);
+      EXPECT_EQ(r.files["prost.dat"], into_the_file ? "stari\r\n" + refusal : "stari\r\n")
+          << show(r.files["prost.dat"]);
+    } else {
+      EXPECT_EQ(r.exit_status, 0) << show(r.err);
+      EXPECT_EQ(r.files["prost.dat"], " zapis\r\n") << show(r.files["prost.dat"]);
+    }
+  }
 }
 
 }  // namespace

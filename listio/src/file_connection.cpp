@@ -46,11 +46,12 @@ void start_writing(connection& conn) {
   drop_input(conn);
   if (conn.read_only) raise(error_code::write_access_denied);
   if (conn.offset != reached) {
-    if (platform().seek(conn.handle, reached) != os_error::none) raise(error_code::seek_failed);
+    if (restarting(&platform_calls::seek, conn.handle, reached) != os_error::none)
+      raise(error_code::seek_failed);
     conn.offset = reached;
   }
   if (conn.identity.regular) {
-    if (os_error error = platform().truncate(conn.handle, reached); error != os_error::none)
+    if (os_error error = restarting(&platform_calls::truncate, conn.handle, reached); error != os_error::none)
       raise(write_error(error));
   }
   conn.writing = true;
@@ -103,7 +104,7 @@ void rewind_file(connection& conn) {
   write_out(conn);
   drop_input(conn);
   conn.last_byte_was_lf = true;
-  if (platform().seek(conn.handle, 0) != os_error::none) raise(error_code::seek_failed);
+  if (restarting(&platform_calls::seek, conn.handle, 0) != os_error::none) raise(error_code::seek_failed);
   conn.offset = 0;
 }
 
@@ -112,14 +113,14 @@ void close_file(connection& conn) {
     write_out(conn);
   } catch (...) {
     forget_held_output(conn.held);
-    platform().close(conn.handle);  // the write failure is the one reported
+    close_handle(conn.handle);  // the write failure is the one reported
     conn.handle = -1;
     throw;
   }
   forget_held_output(conn.held);
   native_handle handle = conn.handle;
   conn.handle = -1;
-  if (platform().close(handle) != os_error::none) raise(error_code::close_failed);
+  if (close_handle(handle) != os_error::none) raise(error_code::close_failed);
 }
 
 constexpr connection_operations file_operations{refill_file,       prepare_file, put_file_record,

@@ -14,6 +14,8 @@ error_code open_error(os_error error) {
   }
 }
 
+bool open_refused(os_error error) { return error == os_error::access_denied || error == os_error::directory; }
+
 error_code write_error(os_error error) {
   switch (error) {
     case os_error::access_denied:

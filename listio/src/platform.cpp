@@ -2,6 +2,7 @@
 #include "platform.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace listio::detail {
 namespace {
@@ -100,12 +101,28 @@ void hand_over_held() {
 }
 
 os_error read_retrying(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
-  os_error error;
-  do {
-    *done = 0;
-    error = calls.read(handle, bytes, count, done);
-  } while (error == os_error::interrupted);
-  return error;
+  *done = 0;
+  return restarting(&platform_calls::read, handle, bytes, count, done);
+}
+
+os_error close_handle(native_handle handle) {
+  os_error error = calls.close(handle);
+  return error == os_error::interrupted ? os_error::none : error;
+}
+
+void occupy_closed_streams(const char* null_device) {
+  for (native_handle stream : {standard_input, standard_output, standard_error}) {
+    file_identity identity;
+    if (restarting(&platform_calls::identify, stream, &identity) != os_error::no_handle) continue;
+    open_access unused = stream == standard_input ? open_access::write_only : open_access::read_only;
+    native_handle opened = -1;
+    if (restarting(&platform_calls::open, null_device, unused, open_creation::existing, &opened) !=
+        os_error::none)
+      continue;
+    if (opened == stream) continue;
+    restarting(&platform_calls::duplicate, opened, stream);
+    close_handle(opened);
+  }
 }
 
 }  // namespace listio::detail

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace listio::detail {
 
@@ -33,7 +34,9 @@ enum class os_error : std::uint8_t {
   no_memory,
   no_space,     // device full, quota or file size limit reached
   broken_pipe,  // the reader of a pipe has gone
-  other,        // a directory as the name, an I/O fault, and the rest
+  no_handle,    // the handle is not open: a closed standard stream has no file
+  directory,    // the name is a directory, no file
+  other,        // an I/O fault, and the rest
 };
 
 enum class open_access : std::uint8_t { read_write, read_only, write_only };
@@ -77,7 +80,15 @@ struct platform_calls {
   os_error (*truncate)(native_handle handle, file_offset size);
   os_error (*close)(native_handle handle);
   bool (*is_terminal)(native_handle handle);  // a console or terminal, not a device such as NUL
+  // no_handle for a handle that is not open; directory, the identity still
+  // filled in, for a directory.
   os_error (*identify)(native_handle handle, file_identity* identity);
+  // Whether `path` names a FIFO; false when it names nothing.
+  os_error (*is_fifo)(const char* path, bool* fifo);
+  // Waits until a handle set not to block is ready for reading, or for writing.
+  os_error (*poll)(native_handle handle, bool for_writing);
+  // Makes `to` a second handle of what `from` is, closing `to` first.
+  os_error (*duplicate)(native_handle from, native_handle to);
 };
 
 // The calls in use; tests replace entries and restore them.
@@ -85,6 +96,22 @@ platform_calls& platform();
 
 // The plain system calls.
 const platform_calls& system_platform();
+
+// Makes `call` of the table in use again while a signal interrupts it, as
+// SA_RESTART would: a caller whose signal must end a wait ends the process
+// from its handler.
+template <typename... P>
+os_error restarting(os_error (*platform_calls::*call)(P...), std::type_identity_t<P>... arguments) {
+  os_error error;
+  do error = (platform().*call)(arguments...);
+  while (error == os_error::interrupted);
+  return error;
+}
+
+// Closes through platform().close. An interrupted close is done: the
+// handle is released all the same (Linux), and closing it again could
+// close a handle opened meanwhile.
+os_error close_handle(native_handle handle);
 
 // Writes all `length` bytes through platform().write, going on after
 // interruptions and partial writes. A device that takes nothing is full.
@@ -132,6 +159,11 @@ void hand_over_held();
 // process, waiting while another thread ends it (a console control event
 // on Windows). Then the handler hands over what is held.
 void start_ending_by_trap();
+
+// Gives each closed standard stream `null_device` opened for the direction
+// that the stream does not use, so that it goes on acting as closed and no
+// file takes its number.
+void occupy_closed_streams(const char* null_device);
 
 // Process set-up at the start of the run: the standard streams in binary
 // mode; a closed standard stream is occupied by a handle that still acts as

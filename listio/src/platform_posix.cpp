@@ -47,6 +47,8 @@ os_error from_errno(int error) {
 #endif
       return os_error::no_space;
     case EPIPE: return os_error::broken_pipe;
+    case EBADF: return os_error::no_handle;
+    case EISDIR: return os_error::directory;
     default: return os_error::other;
   }
 }
@@ -57,21 +59,28 @@ namespace {
 // event loop does) answers EAGAIN: wait until it is ready and go on.
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-os_error wait_until_ready(native_handle handle, short event) {
+os_error wait_until_ready(native_handle handle, bool for_writing) {
   struct pollfd ready {};
   ready.fd = handle;
-  ready.events = event;
+  ready.events = for_writing ? POLLOUT : POLLIN;
   if (::poll(&ready, 1, -1) < 0) return from_errno(errno);
   return os_error::none;
 }
 
-// A FIFO is read from its own handle only: opened for reading and writing,
-// the program would let writers come and go before it reads and would
-// never see the end of the data. Opened for reading only, it waits for a
-// writer.
-bool is_fifo(const char* path) {
+os_error is_fifo(const char* path, bool* fifo) {
   struct stat status {};
-  return ::stat(path, &status) == 0 && S_ISFIFO(status.st_mode);
+  *fifo = false;
+  if (::stat(path, &status) < 0) {
+    os_error error = from_errno(errno);
+    return error == os_error::not_found ? os_error::none : error;
+  }
+  *fifo = S_ISFIFO(status.st_mode);
+  return os_error::none;
+}
+
+os_error duplicate(native_handle from, native_handle to) {
+  if (::dup2(from, to) < 0) return from_errno(errno);
+  return os_error::none;
 }
 
 os_error open_file(const char* path, open_access access, open_creation creation, native_handle* handle) {
@@ -83,7 +92,6 @@ os_error open_file(const char* path, open_access access, open_creation creation,
   }
   if (creation == open_creation::create) flags |= O_CREAT;
   if (creation == open_creation::create_new) flags |= O_CREAT | O_EXCL;
-  if (access == open_access::read_write && is_fifo(path)) return os_error::access_denied;
   int opened = ::open(path, flags, 0666);
   if (opened < 0) return from_errno(errno);
   *handle = opened;
@@ -93,7 +101,7 @@ os_error open_file(const char* path, open_access access, open_creation creation,
 os_error read_file(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
   ssize_t n;
   while ((n = ::read(handle, bytes, count)) < 0 && would_block(errno))
-    if (os_error error = wait_until_ready(handle, POLLIN); error != os_error::none) return error;
+    if (os_error error = platform().poll(handle, false); error != os_error::none) return error;
   if (n < 0) return from_errno(errno);
   *done = static_cast<std::size_t>(n);
   return os_error::none;
@@ -102,7 +110,7 @@ os_error read_file(native_handle handle, void* bytes, std::size_t count, std::si
 os_error write_file(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
   ssize_t n;
   while ((n = ::write(handle, bytes, count)) < 0 && would_block(errno))
-    if (os_error error = wait_until_ready(handle, POLLOUT); error != os_error::none) return error;
+    if (os_error error = platform().poll(handle, true); error != os_error::none) return error;
   if (n < 0) return from_errno(errno);
   *done = static_cast<std::size_t>(n);
   return os_error::none;
@@ -119,8 +127,7 @@ os_error truncate_file(native_handle handle, file_offset size) {
 }
 
 os_error close_file(native_handle handle) {
-  // After EINTR the descriptor is gone on Linux: there is nothing to retry.
-  if (::close(handle) < 0 && errno != EINTR) return from_errno(errno);
+  if (::close(handle) < 0) return from_errno(errno);
   return os_error::none;
 }
 
@@ -134,19 +141,8 @@ os_error identify_file(native_handle handle, file_identity* identity) {
   identity->size = static_cast<file_offset>(status.st_size);
   identity->seekable = !S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode);
   identity->regular = S_ISREG(status.st_mode);
-  if (S_ISDIR(status.st_mode)) return os_error::other;
+  if (S_ISDIR(status.st_mode)) return os_error::directory;
   return os_error::none;
-}
-
-// A closed standard stream gets the null device in the direction that the
-// stream does not use, so that it goes on acting as closed.
-void occupy_if_closed(native_handle handle, int flags) {
-  if (::fcntl(handle, F_GETFD) >= 0 || errno != EBADF) return;
-  int opened = ::open("/dev/null", flags | O_NOCTTY);
-  if (opened >= 0 && opened != handle) {
-    ::dup2(opened, handle);
-    ::close(opened);
-  }
 }
 
 fp_trap_function trap_function = nullptr;
@@ -200,15 +196,14 @@ void end_by_signal(int signal) {
 }
 
 const platform_calls& system_platform() {
-  static constexpr platform_calls calls{open_file,     read_file,  write_file,  seek_file,
-                                        truncate_file, close_file, is_terminal, identify_file};
+  static constexpr platform_calls calls{open_file,     read_file,        write_file,  seek_file,
+                                        truncate_file, close_file,       is_terminal, identify_file,
+                                        is_fifo,       wait_until_ready, duplicate};
   return calls;
 }
 
 void prepare_process() {
-  occupy_if_closed(standard_input, O_WRONLY);
-  occupy_if_closed(standard_output, O_RDONLY);
-  occupy_if_closed(standard_error, O_RDONLY);
+  occupy_closed_streams("/dev/null");
   ::signal(SIGPIPE, SIG_IGN);
 #ifdef SIGXFSZ
   ::signal(SIGXFSZ, SIG_IGN);

@@ -88,6 +88,7 @@ os_error from_errno(int error) {
     case ENOSPC:
     case EFBIG: return os_error::no_space;
     case EPIPE: return os_error::broken_pipe;
+    case EBADF: return os_error::no_handle;
     default: return os_error::other;
   }
 }
@@ -124,7 +125,7 @@ os_error open_file(const char* path, open_access access, open_creation creation,
   }
   // Windows refuses a directory as access denied; it is no file at all, as
   // on the other systems, whichever access is asked for.
-  if (error == EACCES && is_directory(path)) return os_error::other;
+  if (error == EACCES && is_directory(path)) return os_error::directory;
   unsigned long code = _doserrno;
   switch (code) {
     case ERROR_INVALID_NAME:
@@ -185,25 +186,31 @@ bool is_console(native_handle handle) {
 
 std::uint64_t join(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
 
+// A pipe or a device has no volume and no file index: each handle is an
+// object of its own.
+os_error identify_object(HANDLE h, file_identity* identity) {
+  identity->volume = 0;
+  identity->index = reinterpret_cast<std::uintptr_t>(h);
+  identity->size = 0;
+  identity->seekable = false;
+  identity->regular = false;
+  return os_error::none;
+}
+
 os_error identify_file(native_handle handle, file_identity* identity) {
   HANDLE h = system_handle(handle);
-  if (is_absent(h)) return os_error::other;
+  if (is_absent(h)) return os_error::no_handle;
   SetLastError(NO_ERROR);
   DWORD type = GetFileType(h);
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return os_error::other;
-  if (type != FILE_TYPE_DISK) {
-    // A pipe or a device has no volume and no file index: each handle is an
-    // object of its own.
-    identity->volume = 0;
-    identity->index = reinterpret_cast<std::uintptr_t>(h);
-    identity->size = 0;
-    identity->seekable = false;
-    identity->regular = false;
-    return os_error::none;
-  }
+  if (type != FILE_TYPE_DISK) return identify_object(h, identity);
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(h, &information)) {
-    os_error e = from_system_code(GetLastError());
+    // Wine answers so for a standard stream redirected to a file: it has no
+    // file index to compare, as a pipe has none.
+    unsigned long code = GetLastError();
+    if (code == ERROR_INVALID_HANDLE) return identify_object(h, identity);
+    os_error e = from_system_code(code);
     return e == os_error::none ? os_error::other : e;
   }
   identity->volume = information.dwVolumeSerialNumber;
@@ -211,26 +218,31 @@ os_error identify_file(native_handle handle, file_identity* identity) {
   identity->size = static_cast<file_offset>(join(information.nFileSizeHigh, information.nFileSizeLow));
   identity->seekable = true;
   identity->regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  if (!identity->regular) return os_error::other;  // a directory is no file
+  if (!identity->regular) return os_error::directory;  // a directory is no file
+  return os_error::none;
+}
+
+// The file system has no FIFOs: a named pipe is reached through its own
+// name space and opened for reading and writing as a file is.
+os_error no_fifo(const char*, bool* fifo) {
+  *fifo = false;
+  return os_error::none;
+}
+
+// Reads and writes of the run-time library wait on pipes: there is no
+// handle set not to block to wait for.
+os_error always_ready(native_handle, bool) { return os_error::none; }
+
+os_error duplicate(native_handle from, native_handle to) {
+  _doserrno = 0;
+  if (_dup2(from, to) < 0) return last_error();
   return os_error::none;
 }
 
 constexpr platform_calls system_calls{
-    open_file, read_file, write_file, seek_file, truncate_file, close_file, is_console, identify_file,
+    open_file,  read_file,     write_file, seek_file,    truncate_file, close_file,
+    is_console, identify_file, no_fifo,    always_ready, duplicate,
 };
-
-// A closed standard stream gets the NUL device opened for the other
-// direction only, so that it still fails as a closed one would and no file
-// opened later takes its number.
-void occupy_if_closed(native_handle stream) {
-  if (!is_absent(system_handle(stream))) return;
-  int access = stream == standard_input ? _O_WRONLY : _O_RDONLY;
-  int nul = -1;
-  if (_sopen_s(&nul, "NUL", access | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0 || nul < 0) return;
-  if (nul == stream) return;
-  _dup2(nul, stream);
-  _close(nul);
-}
 
 // Run-time functions given a bad handle or argument fail with an error
 // instead of ending the process; every result is checked.
@@ -304,10 +316,8 @@ void prepare_process() {
   // Errors of the file system go to the program, not to a message box.
   SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   _set_invalid_parameter_handler(ignore_invalid_parameter);
-  for (native_handle stream : {standard_input, standard_output, standard_error}) {
-    occupy_if_closed(stream);
-    _setmode(stream, _O_BINARY);
-  }
+  occupy_closed_streams("NUL");
+  for (native_handle stream : {standard_input, standard_output, standard_error}) _setmode(stream, _O_BINARY);
   SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 

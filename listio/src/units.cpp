@@ -103,23 +103,34 @@ struct opened_file {
   bool read_only = false;
 };
 
-// Opens for reading and writing, then reading only, then writing only; a
-// missing file is created.
+os_error open_as(const storage_string& path, open_access access, open_creation creation, opened_file& file) {
+  return restarting(&platform_calls::open, path.c_str(), access, creation, &file.handle);
+}
+
+// Opens for reading and writing, creating a missing file. When that is
+// refused: for reading only, then, when that is refused or finds no file,
+// for writing only (creating the file). A FIFO is opened for reading only:
+// opened for reading and writing, the program would let writers come and
+// go before it reads and would never see the end of the data; opened for
+// reading only, it waits for a writer.
 opened_file open_file(const storage_string& path) {
   opened_file file;
-  os_error error =
-      platform().open(path.c_str(), open_access::read_write, open_creation::existing, &file.handle);
+  bool fifo = false;
+  os_error error = restarting(&platform_calls::is_fifo, path.c_str(), &fifo);
+  if (error == os_error::none)
+    error = fifo ? os_error::access_denied
+                 : open_as(path, open_access::read_write, open_creation::existing, file);
   if (error == os_error::not_found) {
-    error = platform().open(path.c_str(), open_access::read_write, open_creation::create_new, &file.handle);
+    error = open_as(path, open_access::read_write, open_creation::create_new, file);
     file.created = error == os_error::none;
     if (error == os_error::exists)
-      error = platform().open(path.c_str(), open_access::read_write, open_creation::existing, &file.handle);
+      error = open_as(path, open_access::read_write, open_creation::existing, file);
   }
-  if (error == os_error::access_denied) {
-    error = platform().open(path.c_str(), open_access::read_only, open_creation::existing, &file.handle);
+  if (open_refused(error)) {
+    error = open_as(path, open_access::read_only, open_creation::existing, file);
     file.read_only = error == os_error::none;
-    if (error != os_error::none)
-      error = platform().open(path.c_str(), open_access::write_only, open_creation::create, &file.handle);
+    if (open_refused(error) || error == os_error::not_found)
+      error = open_as(path, open_access::write_only, open_creation::create, file);
   }
   if (error != os_error::none) raise(open_error(error));
   return file;
@@ -132,14 +143,17 @@ unit_slot* connected_slot(const file_identity& identity) {
   return nullptr;
 }
 
-// Whether the file is the one behind a standard handle, which the
+// Whether the file may be the one behind a standard handle, which the
 // console's input or output goes through: a write statement on the unit
-// would cut the console's file, or the console would write over its records.
-bool is_standard_file(const file_identity& identity) {
+// would cut the console's file, or the console would write over its
+// records. A closed stream or a directory is no such file; a handle whose
+// identity cannot be read may be.
+bool may_be_standard_file(const file_identity& identity) {
   for (native_handle handle : {standard_input, standard_output, standard_error}) {
     file_identity standard;
-    if (platform().identify(handle, &standard) == os_error::none && same_file(standard, identity))
-      return true;
+    os_error error = restarting(&platform_calls::identify, handle, &standard);
+    if (error == os_error::no_handle || error == os_error::directory) continue;
+    if (error != os_error::none || same_file(standard, identity)) return true;
   }
   return false;
 }
@@ -179,24 +193,27 @@ bool connect_file(std::int32_t unit, const unit_name& opening, connection& conn)
   storage_string path(opening.view());
   opened_file file = open_file(path);
   file_identity identity;
-  if (platform().identify(file.handle, &identity) != os_error::none) {
-    platform().close(file.handle);
-    raise(error_code::open_failed);
+  // A file whose identity cannot be read may be one already connected: it
+  // is neither cut nor written.
+  os_error error = restarting(&platform_calls::identify, file.handle, &identity);
+  if (error != os_error::none) {
+    close_handle(file.handle);
+    raise(error == os_error::directory ? error_code::open_failed : error_code::file_connected_elsewhere);
   }
   if (unit_slot* s = connected_slot(identity)) {
-    platform().close(file.handle);
+    close_handle(file.handle);
     if (s->unit != unit) raise(error_code::file_connected_elsewhere);
     return false;  // already connected to this file: keep its position
   }
-  if (is_standard_file(identity)) {
-    platform().close(file.handle);
+  if (may_be_standard_file(identity)) {
+    close_handle(file.handle);
     raise(error_code::file_connected_elsewhere);
   }
   conn.name = std::move(path);
   try {
     make_file_connection(conn, file.handle, identity, file.created, file.read_only);
   } catch (...) {
-    platform().close(file.handle);
+    close_handle(file.handle);
     throw;
   }
   return true;

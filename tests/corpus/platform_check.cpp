@@ -64,6 +64,8 @@ const char* name_of(os_error e) {
     case os_error::no_memory: return "no_memory";
     case os_error::no_space: return "no_space";
     case os_error::broken_pipe: return "broken_pipe";
+    case os_error::no_handle: return "no_handle";
+    case os_error::directory: return "directory";
     case os_error::other: return "other";
   }
   return "?";
@@ -169,10 +171,10 @@ void open_failures() {
       {"no-such-dir/f.dat", open_access::write_only, open_creation::create, os_error::not_found},
       {"there.dat", open_access::read_write, open_creation::create_new, os_error::exists},
       {"there.dat", open_access::write_only, open_creation::create_new, os_error::exists},
-      {"folder", open_access::read_write, open_creation::existing, os_error::other},
-      {"folder", open_access::read_write, open_creation::create, os_error::other},
-      {"folder", open_access::write_only, open_creation::create, os_error::other},
-      {"folder/", open_access::read_write, open_creation::existing, os_error::other},
+      {"folder", open_access::read_write, open_creation::existing, os_error::directory},
+      {"folder", open_access::read_write, open_creation::create, os_error::directory},
+      {"folder", open_access::write_only, open_creation::create, os_error::directory},
+      {"folder/", open_access::read_write, open_creation::existing, os_error::directory},
   };
   native_handle there = open_or_fail("there.dat", open_access::read_write, open_creation::create_new);
   close_or_fail(there);
