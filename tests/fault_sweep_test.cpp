@@ -325,7 +325,11 @@ expected expect(const fixture& f, const sweep_class& c, std::string_view fault, 
     case call_class::identity:
       // The file test by name before an open only tells a FIFO.
       if (outcome == same || e.detail == 's') return {};
-      return report(outcome, "OPEN", pipe ? file_being_opened(entries, at) : name);
+      if (!pipe) return report(outcome, "OPEN", name);
+      // Before any open, the start of the run only looks for closed streams.
+      if (const std::string opening = file_being_opened(entries, at); !opening.empty())
+        return report(outcome, "OPEN", opening);
+      return {};
     case call_class::poll: {
       const int transfer = number_in(e.detail == 'w' ? write_faults : read_faults, fault);
       if (transfer == same) return {};

@@ -478,7 +478,7 @@ TEST(ListStatement, FailureInTheMiddleEndsTheRunAfterTheRecordsShown) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.out, std::string(79, 'a') + "\r\n") << show(r.out);
+  EXPECT_EQ(r.out, std::string(79, 'a')) << show(r.out);  // nothing after the failure, the line end neither
   EXPECT_EQ(r.err.rfind("\r\nrun-time error F6422: WRITE(CON)", 0), 0u) << show(r.err);
 }
 

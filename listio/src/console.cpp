@@ -41,6 +41,7 @@ class console_output {
   record_room show_other_record(const char* bytes, std::size_t length);
   void show_record_in_place(char* record, std::size_t length);
   void hand_over_full_block();
+  [[noreturn]] void fail(os_error error);
   void record_ended();
   bool terminal_ = false;
   bool line_open_ = false;
@@ -197,11 +198,22 @@ void console_output::show_record_in_place(char* record, std::size_t length) {
 }
 
 void console_output::hand_over_full_block() {
+  if (failed_) {
+    used_ = 0;
+    return;
+  }
   used_ -= block_size;
   os_error error = hand_over(held_, block_size, used_);  // the rest moves down
-  if (error == os_error::none || failed_) return;
-  used_ = 0;  // as flush does: what follows the failure is lost
+  if (error != os_error::none) fail(error);
+}
+
+// What follows a failed write is lost, a signal's hand-over included, so
+// that standard output holds a prefix of the run's output; the statement
+// that wrote reports the failure once.
+void console_output::fail(os_error error) {
+  used_ = 0;
   failed_ = true;
+  forget_held_output(held_);
   raise(write_error(error));
 }
 
@@ -267,15 +279,13 @@ void console_output::write_raw(const char* bytes, std::size_t length) {
 }
 
 void console_output::flush() {
-  os_error error = hand_over(held_, used_, 0);
-  used_ = 0;  // what could not be written is lost; do not retry it forever
-  if (error == os_error::none || failed_) return;
-  failed_ = true;  // reported once, by the statement that wrote
-  raise(write_error(error));
+  os_error error = failed_ ? os_error::none : hand_over(held_, used_, 0);
+  if (error != os_error::none) fail(error);
+  used_ = 0;
 }
 
 void console_output::flush_quietly() {
-  hand_over(held_, used_, 0);
+  if (!failed_) hand_over(held_, used_, 0);
   used_ = 0;
 }
 

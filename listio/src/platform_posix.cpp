@@ -98,10 +98,21 @@ os_error open_file(const char* path, open_access access, open_creation creation,
   return os_error::none;
 }
 
+// A regular file answers EAGAIN only for a locked region, which no wait
+// ends; a poll that answers it had no room yet and is made again.
+os_error wait_to_transfer(native_handle handle, bool for_writing) {
+  file_identity identity;
+  if (platform().identify(handle, &identity) == os_error::none && identity.regular) return os_error::locked;
+  os_error error;
+  while ((error = platform().poll(handle, for_writing)) == os_error::locked) {
+  }
+  return error;
+}
+
 os_error read_file(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
   ssize_t n;
   while ((n = ::read(handle, bytes, count)) < 0 && would_block(errno))
-    if (os_error error = platform().poll(handle, false); error != os_error::none) return error;
+    if (os_error error = wait_to_transfer(handle, false); error != os_error::none) return error;
   if (n < 0) return from_errno(errno);
   *done = static_cast<std::size_t>(n);
   return os_error::none;
@@ -110,7 +121,7 @@ os_error read_file(native_handle handle, void* bytes, std::size_t count, std::si
 os_error write_file(native_handle handle, const void* bytes, std::size_t count, std::size_t* done) {
   ssize_t n;
   while ((n = ::write(handle, bytes, count)) < 0 && would_block(errno))
-    if (os_error error = platform().poll(handle, true); error != os_error::none) return error;
+    if (os_error error = wait_to_transfer(handle, true); error != os_error::none) return error;
   if (n < 0) return from_errno(errno);
   *done = static_cast<std::size_t>(n);
   return os_error::none;

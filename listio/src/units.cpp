@@ -115,11 +115,12 @@ os_error open_as(const storage_string& path, open_access access, open_creation c
 // reading only, it waits for a writer.
 opened_file open_file(const storage_string& path) {
   opened_file file;
+  // The test by name only tells a FIFO: when it fails, the open says what
+  // keeps the file out of reach.
   bool fifo = false;
-  os_error error = restarting(&platform_calls::is_fifo, path.c_str(), &fifo);
-  if (error == os_error::none)
-    error = fifo ? os_error::access_denied
-                 : open_as(path, open_access::read_write, open_creation::existing, file);
+  if (restarting(&platform_calls::is_fifo, path.c_str(), &fifo) != os_error::none) fifo = false;
+  os_error error =
+      fifo ? os_error::access_denied : open_as(path, open_access::read_write, open_creation::existing, file);
   if (error == os_error::not_found) {
     error = open_as(path, open_access::read_write, open_creation::create_new, file);
     file.created = error == os_error::none;
@@ -254,16 +255,22 @@ void connect(std::int32_t unit, const char* name, std::int32_t length) {
   }
 }
 
+connection* connection_of(std::int32_t unit, bool for_read) {
+  if (unit == default_input_unit) return &console_read_connection();
+  if (unit == default_output_unit) return &console_write_connection();
+  if (unit_slot* s = find_slot(unit)) return s->conn.get();
+  if (unit == 0) return for_read ? &console_read_connection() : &console_write_connection();
+  if (unit == 5) return &console_read_connection();
+  if (unit == 6) return &console_write_connection();
+  return nullptr;
+}
+
 connection& find_connection(std::int32_t unit, bool for_read) {
-  if (unit == default_input_unit) return console_read_connection();
-  if (unit == default_output_unit) return console_write_connection();
   if (unit_slot* s = find_slot(unit)) {
     the_recent_unit = {unit, s->conn.get()};
     return *s->conn;
   }
-  if (unit == 0) return for_read ? console_read_connection() : console_write_connection();
-  if (unit == 5) return console_read_connection();
-  if (unit == 6) return console_write_connection();
+  if (connection* conn = connection_of(unit, for_read)) return *conn;
   raise(error_code::unit_not_connected);
 }
 

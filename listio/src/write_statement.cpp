@@ -139,7 +139,12 @@ int begin_write(std::int32_t unit, const char* format_text, std::int32_t length)
   return statement_call([&] {
     if (!format_text && length != 0) raise(error_code::invalid_argument);
     std::size_t size = length < 0 ? std::strlen(format_text) : static_cast<std::size_t>(length);
-    detail::compile_format(std::string_view(format_text ? format_text : "", size), writer().format);
+    try {
+      detail::compile_format(std::string_view(format_text ? format_text : "", size), writer().format);
+    } catch (detail::raised_condition& condition) {
+      condition.name_unit(detail::connection_of(unit, false));  // a file unit is set up at the first item
+      throw;
+    }
     writer().runner.start(writer().format);
   });
 }
