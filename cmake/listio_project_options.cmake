@@ -26,6 +26,17 @@ if(LISTIO_SANITIZE)
   endif()
   list(APPEND listio_compile_options -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   list(APPEND listio_link_options -fsanitize=address,undefined -fno-sanitize-recover=all)
+  # GCC 12's flow analysis of the instrumented code finds uninitialized
+  # reads in libstdc++'s <regex> that are not there (GCC bug 105562); the
+  # uninstrumented Release build keeps the warning for the whole tree.
+  # The check of a virtual call's object type first tests that the object
+  # can be read by writing it to a pipe: in a test that leaves no file
+  # descriptor free (F6417) GoogleTest's own calls at exit then get a false
+  # "invalid vptr". GCC's build leaves that check to clang's, whose
+  # instrumentation does not meet it there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND listio_compile_options -Wno-maybe-uninitialized -fno-sanitize=vptr)
+  endif()
 endif()
 
 # Gives the options to every compiled target defined in `directory` and in

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -359,10 +360,10 @@ std::vector<provocation> provocations() {
       // Floating-point faults.
       {"invalid operation", 6101, true, math_report(6101),
        [] {
-         return body([] {
-           volatile float zero = 0.0f;
-           volatile float quotient = zero / zero;
-           return static_cast<int>(quotient);
+         return body([] {  // not 0/0, which qemu-ppc reports as a division by zero
+           volatile float minus_one = -1.0f;
+           volatile float root = std::sqrt(minus_one);
+           return static_cast<int>(root);
          });
        },
        false, true},

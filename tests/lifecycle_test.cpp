@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -157,7 +158,8 @@ TEST(Traps, SwitchedOffBetweenStatementsLeaveTheProgramsArithmeticAlone) {
     listio::set_floating_point_traps(false);
     volatile float zero = 0.0f;
     volatile float quotient = 1.0f / zero;
-    volatile float invalid = zero / zero;
+    volatile float minus_one = -1.0f;
+    volatile float invalid = std::sqrt(minus_one);
     say(quotient > 3e38f && invalid != invalid ? "silent" : "wrong");
     listio::set_floating_point_traps(true);
     volatile float again = 1.0f / zero;  // reported where the hardware traps
@@ -226,10 +228,10 @@ TEST(Reports, GeneralAndMathKinds) {
        },
        "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"},
       {"invalid operation",
-       [] {
-         volatile float zero = 0.0f;
-         volatile float quotient = zero / zero;
-         (void)quotient;
+       [] {  // not 0/0, which qemu-ppc reports as a division by zero
+         volatile float minus_one = -1.0f;
+         volatile float root = std::sqrt(minus_one);
+         (void)root;
        },
        "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n"},
   };

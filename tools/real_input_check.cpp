@@ -467,7 +467,10 @@ void check_range(std::uint64_t first, std::uint64_t last, Totals& totals) {
       digest = fold(digest, cases[k].text);
     }
     // The library runs with these traps on; any overflow or invalid
-    // operation in the conversion ends this tool with SIGFPE.
+    // operation in the conversion ends this tool with SIGFPE. The flags
+    // that the previous batch's reference conversions raised are cleared
+    // first: POWER traps at once when a trap is enabled on a flag already set.
+    feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
     for (std::size_t k = 0; k < n; ++k) {
       values[k] = -1.0f;

@@ -430,7 +430,9 @@ int trap(std::string_view which) {
   volatile float result = 0;
   if (which == "overflow") result = static_cast<float>(operand_a * 10.0);
   if (which == "divide") result = static_cast<float>(operand_a / operand_b);
-  if (which == "invalid") result = static_cast<float>(operand_b / operand_b);
+  // The square root of a negative number, not 0/0, which qemu-ppc takes for
+  // a division by zero.
+  if (which == "invalid") result = static_cast<float>(std::sqrt(-operand_a));
   char text[64];
   std::snprintf(text, sizeof text, "not trapped: %g\n", static_cast<double>(result));
   say(standard_output, text);
