@@ -197,6 +197,32 @@ TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
   EXPECT_EQ(r.files["prost.dat"], expected);
 }
 
+// One record of 20000 fields, 120000 characters: it outgrows the room the
+// console lends in its 64 KiB block, and the record's own storage, with
+// fields already in place, and crosses the console's block end. Every
+// field arrives once, in order; on the console the first blank is line
+// control.
+TEST(FormattedWrite, ARecordLongerThanItsRoomKeepsEveryField) {
+  constexpr std::int32_t fields = 20000;
+  std::string record;
+  for (std::int32_t k = 1; k <= fields; ++k) record += harness::right(k, 6);
+  for (bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console" : "file");
+    result r = run_body({}, [console] {
+      listio::list<std::int32_t> values;
+      values.allocate(fields);
+      for (std::int32_t k = 1; k <= fields; ++k) values(k) = k;
+      if (!console) listio::open(20, "prost.dat");
+      return listio::write_formatted(console ? default_output_unit : 20, "(20000I6)", values);
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    const std::string shown = console ? r.out : r.files["prost.dat"];
+    const std::string expected = console ? record.substr(1) + "\r\n" : record + "\r\n";
+    EXPECT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(shown == expected) << show(shown.substr(0, 200));
+  }
+}
+
 // The address space the process has mapped now, in bytes.
 rlim_t address_space_in_use() {
   std::ifstream statm("/proc/self/statm");
