@@ -1,10 +1,12 @@
 // Formatted write statements end to end: the records a format builds, as they
 // reach a file unit or the console, and the faults of a format as reported.
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -91,8 +93,21 @@ TEST(FormattedWrite, ConsoleRecordsGoThroughLineControl) {
   }
 }
 
+// `length` bytes of `text` placed at the end of a page whose next page
+// cannot be read: a read past them ends the process.
+const char* before_a_guard_page(const char* text, std::size_t length) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  void* pages = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return nullptr;
+  char* guard = static_cast<char*>(pages) + page;
+  if (::mprotect(guard, page, PROT_NONE) != 0) return nullptr;
+  std::memcpy(guard - length, text, length);
+  return guard - length;
+}
+
 // A length of -1 takes the text up to its zero byte; an explicit length is
-// all there is of the format, even when it cuts the text or has no zero.
+// all there is of the format, even when it cuts the text or has no zero:
+// nothing past it is read, also when a literal is left open at its end.
 TEST(FormattedWrite, FormatLength) {
   static constexpr std::array<char, 4> unterminated = {'(', 'I', '3', ')'};
   struct format_case {
@@ -111,8 +126,11 @@ TEST(FormattedWrite, FormatLength) {
     SCOPED_TRACE(std::string(c.text, c.length < 0 ? 4 : static_cast<std::size_t>(c.length)) + " length " +
                  std::to_string(c.length));
     result r = run_body({}, [&c] {
+      const std::size_t bytes = c.length < 0 ? std::strlen(c.text) + 1 : static_cast<std::size_t>(c.length);
+      const char* text = before_a_guard_page(c.text, bytes);
+      if (!text) return 10;
       listio::open(20, "prost.dat");
-      listio::begin_write(20, c.text, c.length);
+      listio::begin_write(20, text, c.length);
       listio::write_integer(5);
       listio::end_write();
       return 0;
@@ -208,6 +226,55 @@ TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
     if (k == 200) expected += "\r\n";
   }
   EXPECT_EQ(r.files["prost.dat"], expected);
+}
+
+// One record of 20000 fields, 120000 characters: it outgrows the room the
+// console lends in its 64 KiB block, and the record's own storage, with
+// fields already in place, and crosses the console's block end. Every
+// field arrives once, in order; on the console the first blank is line
+// control.
+TEST(FormattedWrite, ARecordLongerThanItsRoomKeepsEveryField) {
+  constexpr std::int32_t fields = 20000;
+  std::string record;
+  for (std::int32_t k = 1; k <= fields; ++k) record += harness::right(k, 6);
+  for (bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console" : "file");
+    result r = run_body({}, [console] {
+      listio::list<std::int32_t> values;
+      values.allocate(fields);
+      for (std::int32_t k = 1; k <= fields; ++k) values(k) = k;
+      if (!console) listio::open(20, "prost.dat");
+      return listio::write_formatted(console ? default_output_unit : 20, "(20000I6)", values);
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    const std::string shown = console ? r.out : r.files["prost.dat"];
+    const std::string expected = console ? record.substr(1) + "\r\n" : record + "\r\n";
+    EXPECT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(shown == expected) << show(shown.substr(0, 200));
+  }
+}
+
+// A statement whose items run out inside a group leaves it open; the next
+// statement starts its format afresh, however many did so before: of 40
+// statements, those with one item stop in the group, those with two finish
+// it and place the literal after it.
+TEST(FormattedWrite, EachStatementStartsItsGroupsAfresh) {
+  result r = run_body({}, [] {
+    listio::open(20, "prost.dat");
+    for (std::int32_t k = 1; k <= 40; ++k) {
+      if (k % 2 == 1)
+        listio::write_formatted(20, "(2(I3),'!')", k);
+      else
+        listio::write_formatted(20, "(2(I3),'!')", k, k);
+    }
+    return 0;
+  });
+  std::string expected;
+  for (std::int32_t k = 1; k <= 40; ++k)
+    expected +=
+        k % 2 == 1 ? harness::right(k, 3) + "\r\n" : harness::right(k, 3) + harness::right(k, 3) + "!\r\n";
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(show(r.files["prost.dat"]), show(expected));
 }
 
 // The address space the process has mapped now, in bytes.

@@ -379,6 +379,26 @@ std::vector<row> rows() {
     all.push_back(r);
   }
   {
+    // Each answer comes only after its prompt: every read of the standard
+    // input pipe that does not block first meets EAGAIN, waits and reads.
+    row r = named("primeask: a standard input pipe that does not block, answers after the prompts",
+                  PRIMEASK_PATH);
+    r.set_up = [](options& o) {
+      o.nonblocking = true;
+      o.dialogue = {{harness::primeask::count_prompt, "3\n"},
+                    {harness::primeask::value_prompt(1), "7\n"},
+                    {harness::primeask::value_prompt(2), "8\n"},
+                    {harness::primeask::value_prompt(3), "1\n"}};
+    };
+    r.out = lines({harness::primeask::count_prompt, harness::primeask::value_prompt(1),
+                   harness::primeask::value_prompt(2), harness::primeask::value_prompt(3),
+                   "U zadatom nizu od " + field(3) + " brojeva ima " + field(2) + " prostih brojeva.",
+                   "Niz prostih brojeva je:", field(7), field(1)});
+    r.reports = 0;
+    r.exit_status = 0;
+    all.push_back(r);
+  }
+  {
     // A failure of the file in the counting pass is no end of the data.
     row r = named("pointscan: reading ulaz.dat fails", POINTSCAN_PATH);
     r.set_up = [](options& o) {

@@ -180,6 +180,9 @@ TEST(ListInput, ValueTextReachesTheConversion) {
   const std::string padded_integer = std::string(600, '0') + "42";
   // 700 characters; cut anywhere before its end it would lose the exponent.
   const std::string long_real = std::string(695, '0') + "1.5E2";
+  // The longest value text taken is 65536 characters.
+  const std::string longest_integer = std::string(65535, '0') + "7";
+  const std::string longest_real = std::string(65533, '0') + "1.5";
   check_cases({
       {"integer forms", "16#FF -2147483648 + -\n", {"iiii"}, "0:255,-2147483648,0,0;"},
       {"letter digits in either case", "16#ff 36#Zz 11#a 2#101\n", {"iiii"}, "0:255,1295,10,5;"},
@@ -189,6 +192,10 @@ TEST(ListInput, ValueTextReachesTheConversion) {
       {"a 600-digit integer", long_integer + " 5\n", {"i", "i"}, "6100:99;0:5;"},
       {"a 602-digit integer with leading zeros", padded_integer + "\n", {"i"}, "0:42;"},
       {"a 700-character real", long_real + " 7\n", {"ri"}, "0:150,7;"},
+      {"the longest integer text", longest_integer + " 5\n", {"ii"}, "0:7,5;"},
+      {"an integer text one character longer", "0" + longest_integer + " 5\n", {"ii"}, "6100:99,99;"},
+      {"the longest real text", longest_real + " 5\n", {"ri"}, "0:1.5,5;"},
+      {"a real text one character longer", "0" + longest_real + " 5\n", {"ri"}, "6103:99,99;"},
       {"a real beyond the single range", "1e39 1e400 1e-50\n", {"r", "r", "r"}, "6104:99;6102:99;0:0;"},
   });
 }
@@ -211,6 +218,9 @@ TEST(ListInput, CaughtErrorLeavesThePositionAfterTheValue) {
       {"real text into an integer", "1.5 7\n8\n", {"i", "i", "i"}, "6101:99;0:7;0:8;"},
       {"failing second item keeps the first", "3 abc,4\n", {"ii", "i"}, "6101:3,99;0:4;"},
       {"value ended by the record end", "abc\n4\n", {"i", "i"}, "6101:99;0:4;"},
+      // A quote inside a plain value is a character of it, its separator
+      // still the value's: the comma after it is consumed, the next makes a null.
+      {"a quote inside the value", "1'2,,4\n", {"i", "ii"}, "6101:99;0:99,4;"},
   });
 }
 

@@ -482,4 +482,37 @@ TEST(ListStatement, FailureInTheMiddleEndsTheRunAfterTheRecordsShown) {
   EXPECT_EQ(r.err.rfind("\r\nrun-time error F6422: WRITE(CON)", 0), 0u) << show(r.err);
 }
 
+// The first full 64 KiB block fails once (standard output a pipe; later
+// writes would succeed): the report names that write statement, and nothing
+// of that block or of its record's rest reaches standard output, only the
+// line end the end of the run gives the open line.
+listio::detail::os_error fail_the_first_console_write(int handle, const void* bytes, std::size_t count,
+                                                      std::size_t* done) {
+  static bool failed = false;
+  if (handle == 1 && !failed) {
+    failed = true;
+    return listio::detail::os_error::other;
+  }
+  return listio::detail::system_platform().write(handle, bytes, count, done);
+}
+
+TEST(ListStatement, AFailedFullBlockLosesWhatFollowsIt) {
+  result r = run_body({}, [] {
+    listio::detail::platform().write = fail_the_first_console_write;
+    for (std::int32_t i = 1; i <= 5000; ++i) {
+      listio::begin_write(listio::default_output_unit);
+      put_text("line");
+      listio::write_integer(i);
+      listio::end_write();
+      harness::report("records", i);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(show(r.err), show(harness::unit_report(6423, "WRITE", "CON")));
+  // "line" and an 11-column field: the 3856th record of 17 bytes fills the block.
+  EXPECT_EQ(r.value("records"), 3855);
+  EXPECT_EQ(show(r.out), show("\r\n"));
+}
+
 }  // namespace

@@ -127,6 +127,33 @@ TEST(Signals, HandOverEveryCompleteRecordThenEndTheProcess) {
   }
 }
 
+// A console record longer than the room its block lends (here 90000
+// characters, a formatted record of 15000 fields) is complete once its
+// statement ends: a signal then hands it over whole, its first block and
+// the rest, whether standard output is a pipe or a terminal.
+TEST(Signals, ALongConsoleRecordIsHandedOverWhole) {
+  constexpr std::int32_t fields = 15000;
+  std::string record;
+  for (std::int32_t k = 1; k <= fields; ++k) record += harness::right(k, 6);
+  for (stream output : {stream::pipe, stream::terminal}) {
+    SCOPED_TRACE(harness::stream_name(output));
+    options o;
+    o.output = output;
+    result r = run_body(o, [] {
+      listio::list<std::int32_t> values;
+      values.allocate(fields);
+      for (std::int32_t k = 1; k <= fields; ++k) values(k) = k;
+      listio::write_formatted(default_output_unit, "(15000I6)", values);
+      ::raise(SIGTERM);
+      return 0;
+    });
+    expect_ended_by(r, SIGTERM);
+    // Its first blank is line control; the line end is still pending.
+    EXPECT_EQ(r.out.size(), record.size() - 1);
+    EXPECT_TRUE(r.out == record.substr(1)) << show(r.out.substr(0, 200));
+  }
+}
+
 TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
   // The file's first block is full within the 52nd record: it goes up to
   // the end of the 51st. 3000 console lines are handed over at the end of
