@@ -512,7 +512,7 @@ TEST(ListStatement, AFailedFullBlockLosesWhatFollowsIt) {
   EXPECT_EQ(show(r.err), show(harness::unit_report(6423, "WRITE", "CON")));
   // "line" and an 11-column field: the 3856th record of 17 bytes fills the block.
   EXPECT_EQ(r.value("records"), 3855);
-  EXPECT_EQ(show(r.out), show("\r\n"));
+  EXPECT_EQ(show(r.out), show(""));  // nothing after the failure: the output stays a prefix
 }
 
 }  // namespace
