@@ -258,7 +258,10 @@ void connect(std::int32_t unit, const char* name, std::int32_t length) {
 connection* connection_of(std::int32_t unit, bool for_read) {
   if (unit == default_input_unit) return &console_read_connection();
   if (unit == default_output_unit) return &console_write_connection();
-  if (unit_slot* s = find_slot(unit)) return s->conn.get();
+  if (unit_slot* s = find_slot(unit)) {
+    the_recent_unit = {unit, s->conn.get()};
+    return s->conn.get();
+  }
   if (unit == 0) return for_read ? &console_read_connection() : &console_write_connection();
   if (unit == 5) return &console_read_connection();
   if (unit == 6) return &console_write_connection();
@@ -266,10 +269,6 @@ connection* connection_of(std::int32_t unit, bool for_read) {
 }
 
 connection& find_connection(std::int32_t unit, bool for_read) {
-  if (unit_slot* s = find_slot(unit)) {
-    the_recent_unit = {unit, s->conn.get()};
-    return *s->conn;
-  }
   if (connection* conn = connection_of(unit, for_read)) return *conn;
   raise(error_code::unit_not_connected);
 }

@@ -30,12 +30,11 @@ extern recent_unit the_recent_unit;
 void start_units(int argc, char** argv);
 
 // The connection a statement on `unit` uses (designators, the table, and the
-// console for 0, 5 and 6 while they are not connected); null for a unit that
-// leads nowhere.
+// console for 0, 5 and 6 while they are not connected), null for a unit that
+// leads nowhere; a table unit found becomes the recent one.
 connection* connection_of(std::int32_t unit, bool for_read);
 
-// The same, keeping a table unit as the recent one; raises 6419 for a unit
-// that leads nowhere.
+// The same, raising 6419 for a unit that leads nowhere.
 connection& find_connection(std::int32_t unit, bool for_read);
 
 // The same, first for the unit of the last statement, which only a table
