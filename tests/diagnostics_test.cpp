@@ -145,6 +145,26 @@ TEST(Diagnostics, AReadFailingBeforeItsFirstValueShowsNone) {
   EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << show(r.err);
 }
 
+// An error the program raises itself inside a read of a file comes with no
+// place in the file: the report stands alone, with no record made up for it.
+TEST(Diagnostics, AnErrorThatTheProgramRaisesInAReadNamesNoRecord) {
+  options o;
+  o.files["x.dat"] = "1 2\n3 4\n";
+  result r = harness::run_body(o, [] {
+    listio::set_diagnostics(true);
+    listio::open(10, "x.dat");
+    std::int32_t n = 0;
+    listio::read(10, listio::catch_none, n);
+    listio::begin_read(10, listio::catch_none);
+    listio::read_integer(&n);
+    listio::raise_error(6101, listio::statement_kind::read);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "\r\nrun-time error F6101: READ(x.dat)\r\n- invalid character in an integer value\r\n")
+      << show(r.err);
+}
+
 // A hint tells where in a file a read stood: a console read and a write
 // statement get the report alone.
 TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {

@@ -427,6 +427,35 @@ TEST(TerminalFaults, FailedTerminalTestGivesTwoConnections) {
   }
 }
 
+// Standard output fails on a terminal.
+os_error standard_output_failing(native_handle handle, const void* bytes, std::size_t count,
+                                 std::size_t* done) {
+  if (handle == listio::detail::standard_output) return os_error::other;
+  return system_platform().write(handle, bytes, count, done);
+}
+
+// The line end that a read on a terminal writes first belongs to the write
+// before it: its failure is that write's, which no catch flag of the read
+// catches. It is reported, and the run ends.
+TEST(TerminalFaults, AFailedLineEndBeforeACatchingReadIsReported) {
+  options o;
+  o.input = stream::terminal;
+  o.output = stream::terminal;
+  o.input_bytes = "5\r\n";
+  o.timeout_ms = 5000;
+  result r = run_body(o, [] {
+    say("pitanje");
+    platform().write = standard_output_failing;
+    std::int32_t n = 0;
+    report("status", listio::read(default_input_unit, listio::catch_all, n));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6423, "WRITE", "CON")) << show(r.err);
+  EXPECT_EQ(r.values("status"), std::vector<std::string>{});
+  EXPECT_EQ(r.out, "pitanje") << show(r.out);
+}
+
 // Without the terminal test the console line rules of a terminal are off.
 TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
   options o;

@@ -254,6 +254,32 @@ TEST(FormattedWrite, ARecordLongerThanItsRoomKeepsEveryField) {
   }
 }
 
+// Two such records on the console: the first grows the record's own
+// storage, the second begins in the room the console lends after it and
+// outgrows that room into the storage, which still holds the first
+// record's fields. Both arrive whole.
+TEST(FormattedWrite, ALongRecordMovesIntoTheStorageAnEarlierOneGrew) {
+  constexpr std::int32_t fields = 20000;
+  std::string expected;
+  for (std::int32_t first : {1, fields + 1}) {
+    std::string record;
+    for (std::int32_t k = first; k < first + fields; ++k) record += harness::right(k, 6);
+    expected += record.substr(1) + "\r\n";
+  }
+  result r = run_body({}, [] {
+    listio::list<std::int32_t> values;
+    values.allocate(fields);
+    for (std::int32_t first : {1, fields + 1}) {
+      for (std::int32_t k = 1; k <= fields; ++k) values(k) = first + k - 1;
+      listio::write_formatted(default_output_unit, "(20000I6)", values);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.out.size(), expected.size());
+  EXPECT_TRUE(r.out == expected) << show(r.out.substr(0, 200));
+}
+
 // A statement whose items run out inside a group leaves it open; the next
 // statement starts its format afresh, however many did so before: of 40
 // statements, those with one item stop in the group, those with two finish

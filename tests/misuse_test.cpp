@@ -164,6 +164,14 @@ TEST(RaiseError, FromTheProgramReportsAndEndsTheRun) {
          listio::raise_error(6101, listio::statement_kind::read);
        },
        general(6101, "invalid character in an integer value")},
+      // Its catch flags end with it: between statements nothing is caught.
+      {"after a catching read has ended",
+       [] {
+         listio::begin_read(listio::default_input_unit, listio::catch_all);
+         listio::end_read();
+         listio::raise_error(6501, listio::statement_kind::read);
+       },
+       unit_report(6501, "READ", "", "end of file")},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);

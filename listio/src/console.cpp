@@ -101,13 +101,21 @@ std::size_t check_terminal_line(connection& conn, std::size_t n) {
   return n;
 }
 
-std::size_t refill_console(connection& conn) {
+// Console output that a read hands over before it reads: it is an earlier
+// write statement's, and so is its failure, which no catch flag of the
+// read catches.
+template <class Step>
+void hand_over_earlier_output(Step step) {
   try {
-    output.flush();  // what was written shows before the wait for input
+    step();
   } catch (raised_condition& condition) {
-    condition.kind = statement_kind::write;  // the output is an earlier write statement's
+    condition.kind = statement_kind::write;
     throw;
   }
+}
+
+std::size_t refill_console(connection& conn) {
+  hand_over_earlier_output([] { output.flush(); });  // what was written shows before the wait for input
   std::size_t n = 0;
   drop_input(conn);  // a failed or refused line leaves nothing behind
   if (read_retrying(conn.handle, conn.buffer.get(), conn.capacity, &n) != os_error::none)
@@ -117,7 +125,7 @@ std::size_t refill_console(connection& conn) {
 
 void prepare_console(connection& conn, bool for_read) {
   if (!for_read || !conn.shared_console || !conn.writing) return;
-  output.end_line();
+  hand_over_earlier_output([] { output.end_line(); });
   drop_input(conn);
   conn.writing = false;
 }

@@ -54,7 +54,7 @@ void write_diagnostic(const connection* conn, bool reading, bool end_of_file, st
     hint.add(", after record ");
     hint.add_decimal(conn->records_read);
     hint.add("\r\n");
-  } else if (reading) {
+  } else if (reading && record > 0) {
     hint.add("- at record ");
     hint.add_decimal(record);
     hint.add(" of ");

@@ -16,7 +16,8 @@ bool diagnostics_on();
 void start_diagnostics();
 
 // Writes the hint about an error on `conn` (null when the statement has no
-// unit yet) in `record`; `value` is the value text being read, if any.
+// unit yet) in `record`, 0 when no record is known (the read's scanner
+// did not raise it); `value` is the value text being read, if any.
 void write_diagnostic(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
                       std::string_view value);
 
