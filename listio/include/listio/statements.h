@@ -189,6 +189,12 @@ inline int open(std::int32_t unit, std::string_view name) {
   return open_unit(unit, name.data(), static_cast<std::int32_t>(name.size()));
 }
 
+// Hands the unit's complete records over to the system (flush_unit).
+inline int flush(std::int32_t unit) { return flush_unit(unit); }
+
+// Writes out and closes the unit's file (close_unit).
+inline int close(std::int32_t unit) { return close_unit(unit); }
+
 // A list-directed write statement. Returns the status of its end, which is
 // the first nonzero status of its calls: a write statement catches nothing,
 // so its status becomes nonzero only at its begin (after the end of the
