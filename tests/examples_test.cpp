@@ -81,4 +81,45 @@ TEST(Examples, RunTimeArraysSortedAndSquared) {
       << show(r.out);
 }
 
+// The size comes from the file itself: 12 values in 4 records make a
+// matrix of 4 rows and 3 columns, shown row by row and then, as a table is
+// written, column by column.
+TEST(Examples, MatrixReportOfAMatrixOfUnknownSize) {
+  result r = run_example(MATRIX_REPORT_PATH, {{"grid.dat", example_file("grid.dat")}});
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "matrix of  4 rows and  3 columns\r\n"
+            "row          1 sum       6.750000\r\n"
+            "row          2 sum       5.000000\r\n"
+            "row          3 sum      17.500000\r\n"
+            "row          4 sum       8.500000\r\n"
+            "column maxima:      10.000000       11.000000        9.000000\r\n"
+            "by columns:       1.500000        4.000000    5.000000E-01       10.000000\r\n"
+            "       2.000000       -5.000000        8.000000       11.000000\r\n"
+            "       3.250000        6.000000        9.000000      -12.500000\r\n")
+      << show(r.out);
+}
+
+// A file that holds no matrix, or a value that is no number, is told on
+// the console and ends the run with status 1.
+TEST(Examples, MatrixReportRefusesWhatIsNoMatrix) {
+  struct row {
+    const char* grid;
+    const char* out;
+  };
+  const row rows[] = {
+      {"1 2 3\r\n4 5\r\n", "grid.dat holds no matrix:          5 values in          2 records\r\n"},
+      {"", "grid.dat holds no matrix:          0 values in          0 records\r\n"},
+      {"1 2\r\n3 x\r\n", "value          4 is no number (invalid real value)\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(show(c.grid));
+    result r = run_example(MATRIX_REPORT_PATH, {{"grid.dat", c.grid}});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.out) << show(r.out);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,6 +96,54 @@ TEST(Statements, WriteGivesTheRecordsOfThePlainOperations) {
       blanks(7) + "-2.250000\r\n";
   EXPECT_EQ(r.files["plain.dat"], expected) << show(r.files["plain.dat"]);
   EXPECT_EQ(r.files["typed.dat"], expected) << show(r.files["typed.dat"]);
+}
+
+// A std::span item, of any constness and extent, gives the records that
+// its elements written one by one give: list-directed, where the elements
+// wrap across records, and formatted, where the format runs again.
+TEST(Statements, WriteOfASpanGivesTheRecordsOfItsElements) {
+  result r = run_body({}, [] {
+    std::int32_t counts[7] = {1, -22, 333, 4444, -5555, 66666, 7};
+    const float reals[2] = {1.5f, -2.25f};
+    listio::open(10, "span.dat");
+    listio::write(10, "n", std::span<const std::int32_t>(counts), std::span(reals), "kraj");
+    listio::write(10, std::span<std::int32_t, 7>(counts));
+    listio::write_formatted(10, "(' k',3I6)", std::span(counts));
+    listio::write_formatted(10, "(' k',3I6)", std::span(counts).first(2), std::span(counts).last(1));
+
+    listio::open(20, "elements.dat");
+    listio::begin_write(20);
+    listio::write_text("n", 1);
+    for (std::int32_t value : counts) listio::write_integer(value);
+    for (float value : reals) listio::write_real(value);
+    listio::write_text("kraj", 4);
+    listio::end_write();
+    listio::begin_write(20);
+    for (std::int32_t value : counts) listio::write_integer(value);
+    listio::end_write();
+    listio::begin_write(20, "(' k',3I6)", -1);
+    for (std::int32_t value : counts) listio::write_integer(value);
+    listio::end_write();
+    listio::begin_write(20, "(' k',3I6)", -1);
+    for (std::int32_t value : {counts[0], counts[1], counts[6]}) listio::write_integer(value);
+    listio::end_write();
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.files["span.dat"], r.files["elements.dat"]) << show(r.files["span.dat"]);
+  // Each integer in its 11-column field, a blank before it unless a text
+  // comes before; a record holds at most 79 columns.
+  auto integers = [](std::initializer_list<std::int32_t> values) {
+    std::string fields;
+    for (std::int32_t value : values) fields += harness::cat({" ", harness::field(value)});
+    return fields;
+  };
+  const std::string expected =
+      harness::cat({" n", harness::field(1)}) + integers({-22, 333, 4444, -5555, 66666}) + "\r\n" +
+      integers({7}) + blanks(8) + "1.500000" + blanks(7) + "-2.250000" + "kraj\r\n" +
+      integers({1, -22, 333, 4444, -5555, 66666}) + "\r\n" + integers({7}) + "\r\n" +
+      " k     1   -22   333\r\n k  4444 -5555 66666\r\n k     7\r\n k     1   -22     7\r\n";
+  EXPECT_EQ(r.files["elements.dat"], expected) << show(r.files["elements.dat"]);
 }
 
 TEST(Statements, WriteToTheConsole) {

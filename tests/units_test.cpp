@@ -641,6 +641,8 @@ TEST(Statements, BadUnitsAreReported) {
       {"write on the input designator", [] { listio::write(default_input_unit, "x"); },
        unit_report(6314, "WRITE", "")},
       {"rewind out of range", [] { listio::rewind_unit(32768); }, unit_report(6314, "REWIND", "")},
+      {"flush out of range", [] { listio::flush(32768); }, unit_report(6314, "WRITE", "")},
+      {"close out of range", [] { listio::close(-40000); }, unit_report(6314, "CLOSE", "")},
       {"read never connected", [&] { listio::read(40, listio::catch_none, item); },
        unit_report(6419, "READ", "")},
       // A designator names the console only for the statement it is made for.
@@ -656,6 +658,8 @@ TEST(Statements, BadUnitsAreReported) {
     result r = run_body({}, [&] {
       listio::rewind_unit(41);  // never connected: nothing happens
       listio::rewind_unit(1);
+      listio::flush(41);
+      listio::close(41);
       c.statement();
       say("not reached");
       return 0;

@@ -42,6 +42,9 @@ struct connection_operations {
   // in place (see record_output), or none.
   record_room (*place_record)(connection& conn);
   void (*rewind)(connection& conn);
+  // Hands the complete output records over to the system, staying as it
+  // is: a file in writing state, the console's line open.
+  void (*flush)(connection& conn);
   // Writes out what is buffered and releases the handle.
   void (*close)(connection& conn);
 };

@@ -139,10 +139,13 @@ record_room place_console_record(connection&) { return output.place_record(); }
 
 void rewind_console(connection&) { raise(error_code::console_rewind); }
 
+void flush_console_output(connection&) { output.flush(); }
+
 void close_console(connection&) {}
 
-constexpr connection_operations console_operations{refill_console,       prepare_console, put_console_record,
-                                                   place_console_record, rewind_console,  close_console};
+constexpr connection_operations console_operations{
+    refill_console, prepare_console,      put_console_record, place_console_record,
+    rewind_console, flush_console_output, close_console};
 
 void set_up_console(connection& conn, bool reads_terminal, bool shares) {
   conn.operations = &console_operations;

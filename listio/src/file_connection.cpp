@@ -108,6 +108,14 @@ void rewind_file(connection& conn) {
   conn.offset = 0;
 }
 
+// Writing goes on after the records handed over: the file is cut only at
+// the change from reading to writing.
+void flush_file(connection& conn) {
+  if (!conn.writing) return;
+  auto length = static_cast<std::size_t>(conn.wpos - conn.buffer.get());
+  if (length > 0) write_block(conn, length);
+}
+
 void close_file(connection& conn) {
   try {
     write_out(conn);
@@ -123,8 +131,8 @@ void close_file(connection& conn) {
   if (close_handle(handle) != os_error::none) raise(error_code::close_failed);
 }
 
-constexpr connection_operations file_operations{refill_file,       prepare_file, put_file_record,
-                                                place_file_record, rewind_file,  close_file};
+constexpr connection_operations file_operations{refill_file, prepare_file, put_file_record, place_file_record,
+                                                rewind_file, flush_file,   close_file};
 
 }  // namespace
 

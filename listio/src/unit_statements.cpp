@@ -1,4 +1,4 @@
-// The open and rewind statements.
+// The open, rewind, flush and close statements.
 #include "statement.h"
 #include "units.h"
 
@@ -11,6 +11,15 @@ int open_unit(std::int32_t unit, const char* name, std::int32_t length) {
 
 int rewind_unit(std::int32_t unit) {
   return detail::operation_call(statement_kind::rewind, [&] { detail::rewind_connected(unit); });
+}
+
+// A flush writes, and a failure is reported as a write's.
+int flush_unit(std::int32_t unit) {
+  return detail::operation_call(statement_kind::write, [&] { detail::flush_connected(unit); });
+}
+
+int close_unit(std::int32_t unit) {
+  return detail::operation_call(statement_kind::close, [&] { detail::close_connected(unit); });
 }
 
 }  // namespace listio

@@ -167,15 +167,35 @@ void close_slot(unit_slot& s) {
   conn->operations->close(*conn);
 }
 
-// Closes the connection that an open statement replaces; a failure is
-// reported as closing that file.
-void close_replaced(unit_slot& own) {
-  const unit_name replaced(own.conn->name);
+// Closes the slot's connection; a failure is reported as closing that file,
+// also inside an open statement that replaces it.
+void close_naming_file(unit_slot& s) {
+  const unit_name closed(s.conn->name);
   try {
-    close_slot(own);
+    close_slot(s);
   } catch (raised_condition& condition) {
     condition.kind = statement_kind::close;
-    condition.name = replaced;
+    condition.name = closed;
+    throw;
+  }
+}
+
+bool is_designator(std::int32_t unit) { return unit == default_input_unit || unit == default_output_unit; }
+
+// The connection of a unit in range outside read and write statements: the
+// table's, else the console for 0, 5 and 6; null when not connected.
+connection* connected(std::int32_t unit) {
+  if (unit_slot* s = find_slot(unit)) return s->conn.get();
+  if (unit == 0 || unit == 5 || unit == 6) return &console_read_connection();
+  return nullptr;
+}
+
+// Applies a connection's operation; a condition names the unit.
+void apply_naming_unit(void (*operation)(connection&), connection& conn) {
+  try {
+    operation(conn);
+  } catch (raised_condition& condition) {
+    condition.name_unit(&conn);
     throw;
   }
 }
@@ -233,7 +253,7 @@ void connect_named(std::int32_t unit, unit_name& opening) {
     make_console_connection(*conn);
   else if (!connect_file(unit, opening, *conn))
     return;
-  if (own) close_replaced(*own);
+  if (own) close_naming_file(*own);
   install(unit, std::move(conn));
 }
 
@@ -276,16 +296,23 @@ connection& find_connection(std::int32_t unit, bool for_read) {
 void rewind_connected(std::int32_t unit) {
   // A designator names the console only for the statement it is made for.
   if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
-  unit_slot* s = find_slot(unit);
-  connection* conn = s ? s->conn.get() : nullptr;
-  if (!conn && (unit == 0 || unit == 5 || unit == 6)) conn = &console_read_connection();
-  if (!conn) return;  // not connected: nothing to do
-  try {
-    conn->operations->rewind(*conn);
-  } catch (raised_condition& condition) {
-    condition.name_unit(conn);
-    throw;
+  if (connection* conn = connected(unit)) apply_naming_unit(conn->operations->rewind, *conn);
+}
+
+void flush_connected(std::int32_t unit) {
+  connection* conn = is_designator(unit) ? &console_write_connection() : nullptr;
+  if (!conn) {
+    if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
+    conn = connected(unit);
   }
+  if (conn) apply_naming_unit(conn->operations->flush, *conn);
+}
+
+void close_connected(std::int32_t unit) {
+  if (is_designator(unit)) return;  // the console stays
+  if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
+  unit_slot* s = find_slot(unit);
+  if (s && s->conn->is_file) close_naming_file(*s);
 }
 
 void close_all_units(void (*failed)(error_code code, std::string_view name)) {

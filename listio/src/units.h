@@ -52,6 +52,15 @@ void connect(std::int32_t unit, const char* name, std::int32_t length);
 // Positions the file connected to `unit` at its first record.
 void rewind_connected(std::int32_t unit);
 
+// Hands the complete records of `unit` over to the system; the unit goes on
+// writing after them. For the console (a designator too), its output.
+void flush_connected(std::int32_t unit);
+
+// Writes out and closes the file connected to `unit` and frees the number;
+// a unit not connected and the console's units stay as they are. A failure
+// is reported as closing the file.
+void close_connected(std::int32_t unit);
+
 // Writes out and closes every connection in slot order; each failure is
 // handed to `failed` with the connection's name, and the others are still
 // closed.

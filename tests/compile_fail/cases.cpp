@@ -35,6 +35,12 @@ int statements(std::int32_t unit) {
   status = listio::write(unit, nullptr);
 #elif defined(LISTIO_CASE_write_formatted_double)
   status = listio::write_formatted(unit, "(I4)", 2.5);
+#elif defined(LISTIO_CASE_write_vector)
+  const std::vector<float> values(3);
+  status = listio::write(unit, "x", values);
+#elif defined(LISTIO_CASE_write_array)
+  const std::int32_t counts[] = {1, 2};
+  status = listio::write_formatted(unit, "(2I4)", counts);
 #elif defined(LISTIO_CASE_read_value)
   status = listio::read(unit, listio::catch_none, 5);
 #elif defined(LISTIO_CASE_read_temporary)
@@ -42,6 +48,9 @@ int statements(std::int32_t unit) {
 #elif defined(LISTIO_CASE_read_const)
   const std::int32_t fixed = 0;
   status = listio::read(unit, listio::catch_none, fixed);
+#elif defined(LISTIO_CASE_read_const_span)
+  const std::int32_t fixed[2] = {};
+  status = listio::read(unit, listio::catch_none, std::span(fixed));
 #elif defined(LISTIO_CASE_read_double)
   double y = 0;
   status = listio::read(unit, listio::catch_none, y);
@@ -85,6 +94,11 @@ int statements(std::int32_t unit) {
   const std::int32_t constant = 1;
   status |= listio::write(unit, "literal", text, pointer, buffer, view, n, x, constant, 1.5f, 500);
   status |= listio::write(unit, counts, reals, counted, pressures);
+  const std::span<const std::int32_t> constant_view(fixed);
+  status |=
+      listio::write(unit, std::span(fixed), std::span(loose), constant_view, reals.span(), counted.span());
+  status |=
+      listio::write_formatted(unit, "(5I4)", std::span<std::int32_t, 3>(fixed), std::span(loose).first(2));
   status |= listio::write(unit);
   status |= listio::write_formatted(unit, "('',I4)", n, std::int32_t{-7});
   status |= listio::read(unit, listio::catch_all, n, x, counts(1), reals(1), pressures(1, 1));

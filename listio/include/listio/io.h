@@ -70,6 +70,20 @@ LISTIO_API int open_unit(std::int32_t unit, const char* name, std::int32_t lengt
 // Positions a file unit at its first record.
 LISTIO_API int rewind_unit(std::int32_t unit);
 
+// Hands the complete records written to a unit over to the system, so that
+// other readers of the file see them; the unit stays in writing, and the
+// next write statement goes on after them. On the console (0, 5, 6 while
+// not connected, a designator, a unit connected to "CON") it hands over
+// the console's output, and an open line stays open. Nothing for a unit
+// not connected. A failure is reported as a write's.
+LISTIO_API int flush_unit(std::int32_t unit);
+
+// Writes out the file connected to a unit and closes it: the unit number
+// may then be connected again. Nothing for a unit not connected or a unit
+// of the console. A failure is reported as CLOSE(name), as at the end of
+// the run.
+LISTIO_API int close_unit(std::int32_t unit);
+
 // List-directed read statement.
 LISTIO_API int begin_read(std::int32_t unit, int catch_flags);
 LISTIO_API int read_integer(std::int32_t* item);

@@ -6,12 +6,13 @@
 //   listio::write_formatted(20, "('',I4)", prime);
 //
 // The items of a write statement are texts (anything that converts to
-// std::string_view), std::int32_t, float, and listio::list or listio::table
-// of std::int32_t or float. A read statement stores into std::int32_t and
-// float variables, and into every element of a listio::list or
-// listio::table of them or of a std::span<std::int32_t> or std::span<float>,
-// taking the values across records as one statement does. Any other item is
-// refused at compile time with a message that says what to convert it to.
+// std::string_view), std::int32_t, float, and listio::list, listio::table
+// or std::span (const or not) of std::int32_t or float. A read statement
+// stores into std::int32_t and float variables, and into every element of a
+// listio::list or listio::table of them or of a std::span<std::int32_t> or
+// std::span<float>, taking the values across records as one statement
+// does. Any other item is refused at compile time with a message that says
+// what to convert it to.
 #pragma once
 
 #include <climits>
@@ -54,7 +55,8 @@ inline constexpr bool is_element = std::is_same_v<T, std::int32_t> || std::is_sa
 template <class T>
 struct is_element_span : std::false_type {};
 template <class Element, std::size_t Extent>
-struct is_element_span<std::span<Element, Extent>> : std::bool_constant<is_element<Element>> {};
+struct is_element_span<std::span<Element, Extent>>
+    : std::bool_constant<is_element<std::remove_cv_t<Element>>> {};
 
 template <class T>
 inline constexpr bool is_read_item = is_element<T> || is_listio_array<T>::value;
@@ -63,9 +65,15 @@ template <class T>
 inline constexpr bool is_contiguous_elements =
     std::is_convertible_v<T&, std::span<std::int32_t>> || std::is_convertible_v<T&, std::span<float>>;
 
-#define LISTIO_WRITE_ITEMS                                                                             \
-  " The items of listio::write and listio::write_formatted are texts (std::string_view, std::string, " \
-  "const char*), std::int32_t, float, and listio::list or listio::table of std::int32_t or float."
+template <class T>
+inline constexpr bool is_contiguous_written_elements =
+    std::is_convertible_v<const T&, std::span<const std::int32_t>> ||
+    std::is_convertible_v<const T&, std::span<const float>>;
+
+#define LISTIO_WRITE_ITEMS                                                                               \
+  " The items of listio::write and listio::write_formatted are texts (std::string_view, std::string, "   \
+  "const char*), std::int32_t, float, and listio::list or listio::table of std::int32_t or float, or a " \
+  "std::span of them (const or not)."
 
 #define LISTIO_READ_ITEMS                                                                               \
   " The items of listio::read are std::int32_t and float variables, and whole arrays read in one "      \
@@ -100,6 +108,9 @@ int put_item(const T& value) {
     return put(value);
   } else if constexpr (is_listio_array<T>::value) {
     return put(value.span());
+  } else if constexpr (is_element_span<T>::value) {
+    using Element = std::remove_cv_t<typename T::element_type>;
+    return put(std::span<const Element>(value.data(), value.size()));
   } else if constexpr (std::is_same_v<T, bool>) {
     static_assert(always_false<T>,
                   "listio::write: a bool is no item (true would show as 1); write a text, or an std::int32_t "
@@ -122,6 +133,11 @@ int put_item(const T& value) {
     return 0;
   } else if constexpr (is_text<T>) {
     return put(std::string_view(value));
+  } else if constexpr (is_contiguous_written_elements<T>) {
+    static_assert(always_false<T>,
+                  "listio::write: a container is written whole through a view of it, "
+                  "listio::write(unit, std::span(values))." LISTIO_WRITE_ITEMS);
+    return 0;
   } else {
     static_assert(always_false<T>, "listio::write: this type is no item." LISTIO_WRITE_ITEMS);
     return 0;
@@ -144,7 +160,14 @@ template <class Item>
 int get_item(Item&& item) {
   using T = std::remove_cvref_t<Item>;
   if constexpr (is_element_span<T>::value) {
-    return get(std::span<typename T::element_type>(item));  // a view: the elements it shows are stored into
+    if constexpr (std::is_const_v<typename T::element_type>) {
+      static_assert(always_false<T>,
+                    "listio::read: the elements of the span are const; the values read cannot be stored in "
+                    "them." LISTIO_READ_ITEMS);
+      return 0;
+    } else {
+      return get(std::span<typename T::element_type>(item));  // a view: the elements it shows are stored into
+    }
   } else if constexpr (!is_read_item<T>) {
     if constexpr (std::is_floating_point_v<T>) {
       static_assert(
@@ -188,6 +211,12 @@ int get_item(Item&& item) {
 inline int open(std::int32_t unit, std::string_view name) {
   return open_unit(unit, name.data(), static_cast<std::int32_t>(name.size()));
 }
+
+// Hands the unit's complete records over to the system (flush_unit).
+inline int flush(std::int32_t unit) { return flush_unit(unit); }
+
+// Writes out and closes the unit's file (close_unit).
+inline int close(std::int32_t unit) { return close_unit(unit); }
 
 // A list-directed write statement. Returns the status of its end, which is
 // the first nonzero status of its calls: a write statement catches nothing,
