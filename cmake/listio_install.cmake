@@ -1,7 +1,8 @@
 # Install rules. Components:
-#   listio_runtime      the shared library (nothing for a static build)
-#   listio_development  the archive or the shared library's link name, the
-#                       headers, the CMake package and listio.pc
+#   listio_runtime      the shared library
+#   listio_development  the archive, the shared library's link name, the
+#                       headers, the CMake package, listio.pc and the
+#                       listio(3) man page
 #   listio_programs     the four programs and their man pages
 # so that `cmake --install <build> --component listio_development` installs
 # the library for other projects without the programs.
@@ -11,7 +12,7 @@ set(LISTIO_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/listio CACHE STRING
     "Where the CMake package files are installed, relative to the prefix")
 mark_as_advanced(LISTIO_INSTALL_CMAKEDIR)
 
-install(TARGETS listio EXPORT listioTargets
+install(TARGETS listio listio_${listio_other_kind} EXPORT listioTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT listio_development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT listio_runtime NAMELINK_COMPONENT listio_development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT listio_runtime)
@@ -32,19 +33,19 @@ install(FILES ${PROJECT_BINARY_DIR}/listioConfig.cmake ${PROJECT_BINARY_DIR}/lis
 
 # listio.pc. Its prefix is found from the file's own place (${pcfiledir}),
 # so that the install may be moved or installed with a relative prefix.
-get_target_property(listio_library_type listio TYPE)
+# `pkg-config --libs listio` links the shared library, which the linker
+# prefers to the archive of the same name; `--static` adds what the archive
+# needs for a static link. LISTIO_SHARED keeps the exported class visible
+# in a user's code compiled with hidden visibility; the archive's hidden
+# definitions prevail over it in a static link. On Windows it would import
+# from the DLL, which MinGW's linker does by itself, so there it is left out.
 set(listio_pc_cflags "")
-set(listio_pc_libs "")
 set(listio_pc_libs_private "")
-if(LISTIO_MATH_LIBRARY)
-  if(listio_library_type STREQUAL "SHARED_LIBRARY")
-    set(listio_pc_libs_private "-lm")
-  else()
-    set(listio_pc_libs " -lm")  # an archive leaves the library's own needs to the program
-  endif()
-endif()
-if(listio_library_type STREQUAL "SHARED_LIBRARY")
+if(NOT WIN32)
   set(listio_pc_cflags " -DLISTIO_SHARED")
+endif()
+if(LISTIO_MATH_LIBRARY)
+  set(listio_pc_libs_private "-lm")
 endif()
 foreach(kind libdir includedir)
   string(TOUPPER ${kind} upper)

@@ -1,15 +1,16 @@
 # Packages of a build tree: `cpack -G DEB` (or TGZ) in the build directory.
 #
 # The Debian generator makes one package per install component:
-#   liblistio1      listio_runtime: the shared library (a build with
-#                   BUILD_SHARED_LIBS makes this package alone)
-#   liblistio-dev   listio_development: the headers, the static library,
-#                   the CMake package and listio.pc
+#   liblistio1      listio_runtime: the shared library
+#   liblistio-dev   listio_development: the headers, the shared library's
+#                   link name, the static library, the CMake package,
+#                   listio.pc, the listio(3) man page, and the guide and the
+#                   examples in /usr/share/doc/liblistio-dev
 #   listio          listio_programs: the four programs and their man pages
-# (a static build makes these two), each with its
-# /usr/share/doc/<package>/copyright. Configured with
-# -DCMAKE_INSTALL_PREFIX=/usr, GNUInstallDirs puts the libraries in the
-# multiarch directory (lib/x86_64-linux-gnu).
+#                   (not from a build with BUILD_SHARED_LIBS)
+# each with its /usr/share/doc/<package>/copyright. Configured with
+# -DCMAKE_INSTALL_PREFIX=/usr, GNUInstallDirs puts the libraries, the CMake
+# package and listio.pc in the multiarch directory (lib/x86_64-linux-gnu).
 set(CPACK_PACKAGE_NAME listio)
 set(CPACK_PACKAGE_VENDOR "the listio developers")
 set(CPACK_PACKAGE_CONTACT "the listio developers <listio@example.org>")
@@ -27,11 +28,12 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "\\\\.swp$")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
-get_target_property(listio_library_type listio TYPE)
-if(listio_library_type STREQUAL "SHARED_LIBRARY")
-  set(CPACK_COMPONENTS_ALL listio_runtime)
-else()
-  set(CPACK_COMPONENTS_ALL listio_development listio_programs)
+set(CPACK_COMPONENTS_ALL listio_runtime listio_development)
+# The programs' package holds programs that carry the library inside: a
+# build that links them with the shared library (BUILD_SHARED_LIBS) makes
+# the two library packages alone.
+if(LISTIO_BUILD_PROGRAMS AND NOT BUILD_SHARED_LIBS)
+  list(APPEND CPACK_COMPONENTS_ALL listio_programs)
 endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING IGNORE)
@@ -49,11 +51,14 @@ set(CPACK_DEBIAN_LISTIO_RUNTIME_DESCRIPTION "text I/O library with list-directed
  and one run-time error report. This package holds the shared library.")
 set(CPACK_DEBIAN_LISTIO_DEVELOPMENT_PACKAGE_NAME liblistio-dev)
 set(CPACK_DEBIAN_LISTIO_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_LISTIO_DEVELOPMENT_PACKAGE_DEPENDS
+  "${CPACK_DEBIAN_LISTIO_RUNTIME_PACKAGE_NAME} (= ${listio_VERSION})")
 set(CPACK_DEBIAN_LISTIO_DEVELOPMENT_DESCRIPTION "text I/O library with list-directed statements (development files)
  listio: numbered units on the console and on files, list-directed read
  and write statements, formatted write statements, run-time sized arrays
  and one run-time error report. This package holds the C++20 headers, the
- static library, the CMake package (find_package(listio)) and listio.pc.")
+ static library, the link to the shared library, the CMake package
+ (find_package(listio)), listio.pc, the guide and the examples.")
 set(CPACK_DEBIAN_LISTIO_PROGRAMS_PACKAGE_NAME listio)
 set(CPACK_DEBIAN_LISTIO_PROGRAMS_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_LISTIO_PROGRAMS_DESCRIPTION "four console programs on the listio text I/O library
@@ -78,3 +83,12 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME} COMPONENT ${component})
 endforeach()
+# The guide and the example programs with their input, beside the
+# development package's copyright file.
+set(listio_development_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_LISTIO_DEVELOPMENT_PACKAGE_NAME})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${listio_development_docdir}
+  COMPONENT listio_development)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/row_sums.cpp ${PROJECT_SOURCE_DIR}/examples/matrix.dat
+  ${PROJECT_SOURCE_DIR}/examples/dialogue.cpp ${PROJECT_SOURCE_DIR}/examples/dialogue-answers.txt
+  ${PROJECT_SOURCE_DIR}/examples/run_time_arrays.cpp ${PROJECT_SOURCE_DIR}/examples/values.dat
+  DESTINATION ${listio_development_docdir}/examples COMPONENT listio_development)

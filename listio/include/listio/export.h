@@ -4,6 +4,9 @@
 // On Windows a shared library exports them while it is built
 // (LISTIO_EXPORTING) and its users import them (LISTIO_SHARED); both are set
 // by the build and the CMake package. A static library needs neither.
+// Elsewhere a static library (LISTIO_SHARED unset) keeps them hidden like
+// the rest of it, so that a user's shared library that takes the archive in
+// does not export them.
 #pragma once
 
 #if defined(_WIN32) || defined(__CYGWIN__)
@@ -14,7 +17,7 @@
 #else
 #define LISTIO_API
 #endif
-#elif defined(__GNUC__) || defined(__clang__)
+#elif defined(LISTIO_SHARED) && (defined(__GNUC__) || defined(__clang__))
 #define LISTIO_API __attribute__((visibility("default")))
 #else
 #define LISTIO_API
