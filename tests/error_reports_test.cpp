@@ -333,6 +333,15 @@ std::vector<provocation> provocations() {
       {"a statement of a second thread", 6452, false, general_report(6452),
        [] { return probe("protocol:second-thread"); }},
       {"run inside run", 6453, false, general_report(6453), [] { return probe("protocol:run-inside-run"); }},
+      {"a statement not ended when the body returns", 6454, false, unit_report(6454, "WRITE", "prost.dat"),
+       [] {
+         return body([] {
+           listio::open(20, "prost.dat");
+           listio::begin_write(20);
+           listio::write_text("lost", 4);
+           return 0;
+         });
+       }},
 
       // Formats.
       {"a real item under I", 6207, false, unit_report(6207, "WRITE", "prost.dat"),
