@@ -324,11 +324,9 @@ std::vector<provocation> provocations() {
        }},
 
       // The statement protocol misused.
-      {"a begin while a statement is in progress", 6450, false,
-       unit_report(6450, "WRITE", "CON"),
+      {"a begin while a statement is in progress", 6450, false, unit_report(6450, "WRITE", "CON"),
        [] { return probe("protocol:begin-in-progress"); }},
-      {"an item with no statement begun", 6451, false,
-       unit_report(6451, "WRITE", ""),
+      {"an item with no statement begun", 6451, false, unit_report(6451, "WRITE", ""),
        [] { return probe("protocol:item-without-statement"); }},
       {"a statement of a second thread", 6452, false, general_report(6452),
        [] { return probe("protocol:second-thread"); }},

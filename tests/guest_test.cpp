@@ -37,7 +37,9 @@ result run_guest(const std::string& name) {
 
 // A text item whose conversion throws, as a caller's own type may.
 struct refusing_text {
-  operator std::string_view() const { throw std::runtime_error("no text"); }  // NOLINT(google-explicit-constructor)
+  operator std::string_view() const {
+    throw std::runtime_error("no text");
+  }  // NOLINT(google-explicit-constructor)
 };
 
 // The exception goes on unchanged and ends its statement: the record so far
@@ -88,7 +90,8 @@ TEST(ProgramExceptions, AnAbandonedReadLeavesItsUnitWhereItStood) {
     listio::abandon_statement();  // none in progress: nothing to do
     std::int32_t second = 0, third = 0;
     harness::report("status", listio::read(10, listio::catch_none, second, third));
-    harness::report("values", std::to_string(first) + " " + std::to_string(second) + " " + std::to_string(third));
+    harness::report("values",
+                    std::to_string(first) + " " + std::to_string(second) + " " + std::to_string(third));
     return 0;
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);

@@ -372,8 +372,7 @@ int end_read() {
   const detail::statement_state& s = detail::the_statement;
   if (!detail::this_thread_holds_statement) [[unlikely]]
     return detail::unheld_call(statement_kind::read, true);
-  if (s.conn &&
-      (detail::the_scanner.ended_by_record_end || detail::advance_within_reach(*s.conn)))
+  if (s.conn && (detail::the_scanner.ended_by_record_end || detail::advance_within_reach(*s.conn)))
     return detail::finish_held_statement();
   detail::read_call([] {
     detail::connection& conn = detail::start_items();

@@ -75,7 +75,8 @@ void end_run_at_exit() {
 
 bool begin_ending() {
   const void* ending = nullptr;
-  if (!the_ending_thread.compare_exchange_strong(ending, &this_thread_mark)) return ending == &this_thread_mark;
+  if (!the_ending_thread.compare_exchange_strong(ending, &this_thread_mark))
+    return ending == &this_thread_mark;
   the_run_phase.store(run_phase::ending);
   const void* owner = the_statement_owner.exchange(&the_ending_mark);
   cut_off = owner == &the_taken_mark && !this_thread_holds_statement;

@@ -169,7 +169,9 @@ void report_unfinished_statement() {
 
 namespace listio {
 
-void start_run(int argc, char** argv) { detail::start(argc, argv, true, detail::report_unfinished_statement); }
+void start_run(int argc, char** argv) {
+  detail::start(argc, argv, true, detail::report_unfinished_statement);
+}
 
 void abandon_statement() noexcept {
   if (!detail::this_thread_holds_statement) return;

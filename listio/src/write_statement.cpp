@@ -189,7 +189,8 @@ int end_write() {
       writer().layout.finish(out);
   });
   writer().listing = false;
-  return detail::finish_held_statement();  // a write statement catches nothing, so it holds its statement still
+  return detail::finish_held_statement();  // a write statement catches nothing, so it holds its statement
+                                           // still
 }
 
 }  // namespace listio

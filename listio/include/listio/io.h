@@ -180,14 +180,14 @@ int call(void* context) {
 // run for any callable that returns the exit status: a lambda, a function,
 // a std::function.
 template <class Body>
-  requires std::is_invocable_r_v<int, Body&>
+requires std::is_invocable_r_v<int, Body&>
 int run(int argc, char** argv, Body&& body) {
   auto call = [&body]() -> int { return body(); };
   return run(argc, argv, run_body{run_detail::call<decltype(call)>, &call});
 }
 
 template <class Body>
-  requires std::is_invocable_r_v<int, Body&>
+requires std::is_invocable_r_v<int, Body&>
 int run(int argc, char** argv, Body&& body, const program_info& program) {
   auto call = [&body]() -> int { return body(); };
   return run(argc, argv, run_body{run_detail::call<decltype(call)>, &call}, program);
