@@ -324,13 +324,22 @@ std::vector<provocation> provocations() {
        }},
 
       // The statement protocol misused.
-      {"a begin while a statement is in progress", 6450, false, general_report(6450),
+      {"a begin while a statement is in progress", 6450, false, unit_report(6450, "WRITE", "CON"),
        [] { return probe("protocol:begin-in-progress"); }},
-      {"an item with no statement begun", 6451, false, general_report(6451),
+      {"an item with no statement begun", 6451, false, unit_report(6451, "WRITE", ""),
        [] { return probe("protocol:item-without-statement"); }},
       {"a statement of a second thread", 6452, false, general_report(6452),
        [] { return probe("protocol:second-thread"); }},
       {"run inside run", 6453, false, general_report(6453), [] { return probe("protocol:run-inside-run"); }},
+      {"a statement not ended when the body returns", 6454, false, unit_report(6454, "WRITE", "prost.dat"),
+       [] {
+         return body([] {
+           listio::open(20, "prost.dat");
+           listio::begin_write(20);
+           listio::write_text("lost", 4);
+           return 0;
+         });
+       }},
 
       // Formats.
       {"a real item under I", 6207, false, unit_report(6207, "WRITE", "prost.dat"),

@@ -119,8 +119,7 @@ struct writes_when_destroyed {
 };
 
 // The run ends through exit: the program's exit routines and static
-// destructors run after the units are closed, and C stdio is flushed after
-// the console output.
+// destructors run after the units are closed.
 TEST(Lifecycle, TheProgramsExitRoutinesAndStaticDestructorsRunAfterTheEnd) {
   struct row {
     const char* how;
@@ -143,7 +142,8 @@ TEST(Lifecycle, TheProgramsExitRoutinesAndStaticDestructorsRunAfterTheEnd) {
     });
     EXPECT_EQ(r.exit_status, c.exit_status);
     EXPECT_EQ(support::count_reports(r.err), c.report ? 1 : 0) << show(r.err);
-    EXPECT_EQ(r.out, "kraj\r\nstdio") << show(r.out);
+    // C's standard output is flushed before the console's block goes out.
+    EXPECT_EQ(r.out, "stdiokraj\r\n") << show(r.out);
     EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");
     EXPECT_EQ(r.files["atexit.txt"], "atexit");
     EXPECT_EQ(r.files["static.txt"], "static");

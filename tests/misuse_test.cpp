@@ -62,18 +62,25 @@ TEST(Misuse, EachEndsInItsReport) {
 TEST(Misuse, TheStatementProtocolMisusedEndsTheRunWithOneReport) {
   struct row {
     const char* misuse;
-    int number;
+    std::string report;
   };
+  const std::string in_progress = "a statement began while another is in progress";
+  const std::string not_begun = "an item or the end of a statement that was not begun";
   const row rows[] = {
-      {"begin-in-progress", 6450},     {"open-in-progress", 6450}, {"item-without-statement", 6451},
-      {"end-without-statement", 6451}, {"second-thread", 6452},    {"run-inside-run", 6453},
+      // The statement in progress is named, and the call of no statement by its kind.
+      {"begin-in-progress", unit_report(6450, "WRITE", "CON", in_progress)},
+      {"open-in-progress", unit_report(6450, "READ", "CON", in_progress)},
+      {"item-without-statement", unit_report(6451, "WRITE", "", not_begun)},
+      {"end-without-statement", unit_report(6451, "READ", "", not_begun)},
+      {"second-thread", support::general_report(6452)},
+      {"run-inside-run", support::general_report(6453)},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.misuse);
     result r = run_probe(std::string("protocol:") + c.misuse);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, support::general_report(c.number)) << show(r.err);
+    EXPECT_EQ(r.err, c.report) << show(r.err);
     EXPECT_EQ(r.out, "shown\r\n") << show(r.out);
     EXPECT_EQ(r.files["prost.dat"], " zapis\r\n") << show(r.files["prost.dat"]);
   }

@@ -97,9 +97,14 @@ void release_array(array_descriptor& array) noexcept {
 }
 
 void report_element_outside_array() {
-  if (!detail::ensure_running(statement_kind::general)) detail::exit_process(1);
+  if (detail::ending_elsewhere()) detail::wait_for_the_end();
+  if (!detail::ensure_running(statement_kind::general)) {
+    if (detail::ending_elsewhere()) detail::wait_for_the_end();
+    detail::exit_process(1);
+  }
   detail::report_and_end_run(
       detail::raised_condition{error_code::element_outside_array, statement_kind::general});
+  detail::wait_for_the_end();  // another thread ends the run
 }
 
 void release_temporary(array_descriptor& temporary) {

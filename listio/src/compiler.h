@@ -12,6 +12,16 @@
 #define LISTIO_NOINLINE __attribute__((noinline))
 #endif
 
+// A thread-local variable of the library that every call tests: reached
+// with the initial-exec model, one instruction even in position-independent
+// code (the library's variables are few and small, so they fit the static
+// TLS room that a shared library loaded later takes them from).
+#if defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define LISTIO_FAST_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define LISTIO_FAST_TLS
+#endif
+
 // A precondition of a hot path. Checked where LISTIO_CHECKED is defined (the
 // Debug and sanitizer builds), where a broken one ends the process at once;
 // elsewhere it costs nothing, and the expression is not evaluated.

@@ -1,8 +1,10 @@
 #include "console.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "characters.h"
+#include "compiler.h"
 #include "condition.h"
 #include "os_errors.h"
 #include "record_output.h"
@@ -35,12 +37,14 @@ class console_output {
   void write_raw(const char* bytes, std::size_t length);
   void flush();
   void flush_quietly();
+  void end();
 
  private:
   void append(const char* bytes, std::size_t length);
   record_room show_other_record(const char* bytes, std::size_t length);
   void show_record_in_place(char* record, std::size_t length);
   void hand_over_full_block();
+  os_error hand_over_block(std::size_t length, std::size_t kept);
   [[noreturn]] void fail(os_error error);
   void record_ended();
   bool terminal_ = false;
@@ -208,13 +212,21 @@ void console_output::show_record_in_place(char* record, std::size_t length) {
   if (used_ >= block_size) hand_over_full_block();
 }
 
+// What the program wrote to C's standard output (printf, a synchronised
+// std::cout) goes first, so that it comes before the console output that
+// followed it.
+LISTIO_NOINLINE os_error console_output::hand_over_block(std::size_t length, std::size_t kept) {
+  std::fflush(stdout);
+  return hand_over(held_, length, kept);
+}
+
 void console_output::hand_over_full_block() {
   if (failed_) {
     used_ = 0;
     return;
   }
   used_ -= block_size;
-  os_error error = hand_over(held_, block_size, used_);  // the rest moves down
+  os_error error = hand_over_block(block_size, used_);  // the rest moves down
   if (error != os_error::none) fail(error);
 }
 
@@ -290,13 +302,19 @@ void console_output::write_raw(const char* bytes, std::size_t length) {
 }
 
 void console_output::flush() {
-  os_error error = failed_ ? os_error::none : hand_over(held_, used_, 0);
+  os_error error = failed_ ? os_error::none : hand_over_block(used_, 0);
   if (error != os_error::none) fail(error);
   used_ = 0;
 }
 
+void console_output::end() {
+  failed_ = true;  // as after a failed write: what follows is not written
+  used_ = 0;
+  forget_held_output(held_);
+}
+
 void console_output::flush_quietly() {
-  if (!failed_) hand_over(held_, used_, 0);
+  if (!failed_) hand_over_block(used_, 0);
   used_ = 0;
 }
 
@@ -327,5 +345,7 @@ void write_console_raw(const char* bytes, std::size_t length) { output.write_raw
 void flush_console() { output.flush(); }
 
 void flush_console_quietly() { output.flush_quietly(); }
+
+void end_console_output() { output.end(); }
 
 }  // namespace listio::detail

@@ -54,4 +54,9 @@ void flush_console();
 // The same when nothing may be raised (before a report).
 void flush_console_quietly();
 
+// After the end of the run nothing more goes to standard output: a record
+// that a thread cut off in its statement still ends stays unwritten, by
+// the program and by a signal alike.
+void end_console_output();
+
 }  // namespace listio::detail

@@ -40,6 +40,7 @@
   E(6451, no_statement_begun, "an item or the end of a statement that was not begun") \
   E(6452, statement_of_another_thread, "a statement began while another thread's is in progress") \
   E(6453, run_inside_run, "the run was started inside the run")                      \
+  E(6454, statement_not_ended, "a statement was begun and not ended")                \
   E(6500, read_failed, "reading input failed")                                        \
   E(6501, end_of_file, "end of file")                                                 \
   E(6502, repeat_count_zero, "repeat count is zero")                                  \

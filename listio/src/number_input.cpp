@@ -13,6 +13,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -124,7 +125,14 @@ constexpr std::int64_t direct_exponent_limit = 0x1000'0000;
 // Powers of ten that are exact doubles.
 constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Where arithmetic is carried out in a wider format (the x87 unit, in
+// whatever precision the program has set it to), one operation may round
+// twice: there only exact integers take the step, as in fast_float.
+#if FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1
 constexpr std::int64_t largest_exact_power = 22;
+#else
+constexpr std::int64_t largest_exact_power = 0;
+#endif
 constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
 constexpr std::int64_t max_exact_digits = 19;  // every 19-digit integer fits 64 bits
 

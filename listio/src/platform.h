@@ -192,4 +192,7 @@ void run_at_exit(void (*routine)());
 // Ends the process at once with `status`: no exit routines, no stdio flush.
 [[noreturn]] void exit_process(int status);
 
+// Waits for good: another thread ends the process.
+[[noreturn]] void wait_forever();
+
 }  // namespace listio::detail

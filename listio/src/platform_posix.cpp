@@ -263,6 +263,10 @@ void run_at_exit(void (*routine)()) { std::atexit(routine); }
 
 void exit_process(int status) { ::_exit(status); }
 
+void wait_forever() {
+  for (;;) ::pause();
+}
+
 }  // namespace listio::detail
 
 #endif  // _WIN32

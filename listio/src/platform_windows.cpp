@@ -357,6 +357,10 @@ void run_at_exit(void (*routine)()) { std::atexit(routine); }
 
 [[noreturn]] void exit_process(int status) { _exit(status); }
 
+[[noreturn]] void wait_forever() {
+  for (;;) Sleep(INFINITE);
+}
+
 }  // namespace listio::detail
 
 #endif  // _WIN32

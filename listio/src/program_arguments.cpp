@@ -47,7 +47,7 @@ constexpr std::string_view options_and_status =
 
 }  // namespace
 
-int run(int argc, char** argv, const std::function<int()>& body, const program_info& program) {
+int run(int argc, char** argv, run_body body, const program_info& program) {
   if (argc <= 1) return run(argc, argv, body);
   std::string_view first = argv[1];
   bool first_is_option = first == "--help" || first == "--version";

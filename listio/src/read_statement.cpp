@@ -318,7 +318,7 @@ read_position position_of(const scanner_state& scan) {
 // the scanner stands.
 template <class Call>
 int read_call(Call&& call) {
-  return statement_call([&] {
+  return statement_call(statement_kind::read, [&] {
     try {
       call();
     } catch (raised_condition& condition) {
@@ -352,8 +352,9 @@ int read_item(Item* item, const char* (*quick)(const char*, Item&),
 namespace listio {
 
 int begin_read(std::int32_t unit, int catch_flags) {
-  detail::the_scanner.started = false;
-  return detail::begin_statement(statement_kind::read, unit, catch_flags);
+  const int status = detail::begin_statement(statement_kind::read, unit, catch_flags);
+  if (status == 0) detail::the_scanner.started = false;
+  return status;
 }
 
 int read_integer(std::int32_t* item) {
@@ -369,9 +370,10 @@ int end_read() {
   // The usual end: the items have set the statement up and the record's end
   // is consumed or held close by.
   const detail::statement_state& s = detail::the_statement;
-  if (s.status == 0 && s.conn &&
-      (detail::the_scanner.ended_by_record_end || detail::advance_within_reach(*s.conn)))
-    return detail::finish_statement();
+  if (!detail::this_thread_holds_statement) [[unlikely]]
+    return detail::unheld_call(statement_kind::read, true);
+  if (s.conn && (detail::the_scanner.ended_by_record_end || detail::advance_within_reach(*s.conn)))
+    return detail::finish_held_statement();
   detail::read_call([] {
     detail::connection& conn = detail::start_items();
     if (!detail::the_scanner.ended_by_record_end) detail::record_advance(conn);

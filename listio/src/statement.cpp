@@ -6,7 +6,6 @@
 namespace listio::detail {
 
 statement_state the_statement{.status = no_statement_status};
-std::atomic<const void*> the_statement_owner{nullptr};
 
 namespace {
 
@@ -49,12 +48,21 @@ bool catches(const raised_condition& condition) {
 
 int caught_status(error_code code) { return is_end_of_file(code) ? -1 : number_of(code); }
 
+// The connection of the statement's unit, also before the statement set it
+// up.
+const connection* statement_unit_connection() {
+  const statement_state& s = the_statement;
+  return s.conn ? s.conn : connection_of(s.unit, s.kind == statement_kind::read);
+}
+
 }  // namespace
 
 bool ensure_running(statement_kind kind) {
-  if (the_run_phase == run_phase::running) return true;
-  if (the_run_phase == run_phase::not_started) {
-    start_run(0, nullptr);
+  const run_phase phase = the_run_phase.load();
+  if (phase == run_phase::running) return true;
+  if (ending_elsewhere()) return false;  // that thread's report is the one
+  if (phase == run_phase::not_started) {
+    start(0, nullptr, false, report_unfinished_statement);
     return true;
   }
   // The run has ended: nothing is connected any more.
@@ -69,23 +77,27 @@ int begin_unusual_statement(statement_kind kind, std::int32_t unit, int catch_fl
   s.kind = kind;
   s.unit = unit;
   if (!ensure_running(kind)) {
+    s.status = after_the_run_status;
     release_statement();
-    return s.status = after_the_run_status;
+    return after_the_run_status;
   }
   bool is_read = kind == statement_kind::read;
   std::int32_t designator = is_read ? default_input_unit : default_output_unit;
   if (unit != designator && !unit_in_range(unit)) {
     if (is_read && catch_flags == catch_all) {
+      s.status = number_of(error_code::unit_out_of_range);
       release_statement();
-      return s.status = number_of(error_code::unit_out_of_range);
+      return number_of(error_code::unit_out_of_range);
     }
     report_and_end_run(raised_condition{error_code::unit_out_of_range});
+    return after_the_run_status;
   }
   if (is_read) s.catch_flags = catch_flags;
   return 0;
 }
 
 void report_and_end_run(const raised_condition& condition) {
+  if (!begin_ending()) return;
   const statement_kind kind = kind_of(condition);
   std::int32_t number = number_of(condition.code);
   report(number, kind, name_of(condition), message_text(number));
@@ -96,9 +108,14 @@ void report_and_end_run(const raised_condition& condition) {
 int settle(const raised_condition& raised) {
   raised_condition condition = raised;
   condition.name_unit(the_statement.conn);
-  if (!catches(condition)) report_and_end_run(condition);
+  if (!catches(condition)) {
+    report_and_end_run(condition);
+    return after_the_run_status;
+  }
+  const int status = caught_status(condition.code);
+  the_statement.status = status;
   release_statement();  // a program testing every call stops at the caught status
-  return caught_status(condition.code);
+  return status;
 }
 
 int settle_no_memory() { return settle(raised_condition{error_code::no_memory}); }
@@ -112,20 +129,53 @@ connection& look_up_and_prepare() {
   return conn;
 }
 
-void on_statement_in_progress(const void* previous) {
-  // A statement that the end of the run cut off is over.
-  if (the_run_phase != run_phase::running) return;
-  const bool same_thread = previous == &this_thread_mark;
-  report_and_end_run(raised_condition{
-      same_thread ? error_code::statement_in_progress : error_code::statement_of_another_thread,
-      statement_kind::general});
+bool on_statement_taken(const void* owner) {
+  if (owner == nullptr) the_statement_owner.store(&the_ending_mark);  // claimed as the run ends
+  if (owner == nullptr || owner == &the_ending_mark) return ending_here();
+  if (!this_thread_holds_statement) {
+    report_and_end_run(raised_condition{error_code::statement_of_another_thread, statement_kind::general});
+    return false;
+  }
+  // This thread's own statement is in progress: the report names it.
+  raised_condition condition{error_code::statement_in_progress, the_statement.kind};
+  condition.conn = statement_unit_connection();
+  report_and_end_run(condition);
+  return false;
 }
 
-int sticky_status() {
-  const int status = the_statement.status;
-  if (status == no_statement_status)
-    report_and_end_run(raised_condition{error_code::no_statement_begun, statement_kind::general});
-  return status;
+int unheld_call(statement_kind kind, bool ends) {
+  if (ending_elsewhere()) {
+    if (ends) this_thread_holds_statement = false;
+    return after_the_run_status;
+  }
+  const void* owner = the_statement_owner.load(std::memory_order_acquire);
+  if ((owner == nullptr || owner == &the_ending_mark) && the_statement.status != no_statement_status)
+    return ends ? finish_statement() : the_statement.status;
+  report_and_end_run(raised_condition{error_code::no_statement_begun, kind});
+  return after_the_run_status;
+}
+
+void report_unfinished_statement() {
+  if (!this_thread_holds_statement) return;
+  const statement_state& s = the_statement;
+  const connection* conn = statement_unit_connection();
+  const statement_kind kind = s.kind;
+  abandon_statement();
+  if (!begin_ending()) return;
+  report_ending_failure(error_code::statement_not_ended, kind, conn ? std::string_view(conn->name) : "");
 }
 
 }  // namespace listio::detail
+
+namespace listio {
+
+void start_run(int argc, char** argv) {
+  detail::start(argc, argv, true, detail::report_unfinished_statement);
+}
+
+void abandon_statement() noexcept {
+  if (!detail::this_thread_holds_statement) return;
+  detail::finish_statement();
+}
+
+}  // namespace listio

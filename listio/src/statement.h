@@ -31,28 +31,43 @@ struct statement_state {
 
 extern statement_state the_statement;
 
-// The thread whose statement is in progress (the address of its mark), or
-// null: statements come from one thread at a time, and one at a time. Each
-// statement claims it with one exchange at its start; its end, or a
-// condition it catches, gives it back.
-extern std::atomic<const void*> the_statement_owner;
-inline thread_local constinit const char this_thread_mark = 0;  // no initialisation call to reach it
+// A begin that found the statement taken by `owner`: a statement of this
+// thread or of another in progress is reported, and the run ends. Returns
+// whether this thread's statement goes on: only the statements of the
+// thread that ends the run, made after its end (which they report).
+bool on_statement_taken(const void* owner);
 
-// A statement begun while `previous` (a thread's mark) has one in
-// progress: reported, and the run ends.
-void on_statement_in_progress(const void* previous);
-
-inline void claim_statement() {
-  const void* previous = the_statement_owner.exchange(&this_thread_mark, std::memory_order_acquire);
-  if (previous != nullptr) [[unlikely]]
-    on_statement_in_progress(previous);
+// Each statement claims the_statement_owner (run.h) with one exchange at its
+// begin; its end, or a condition it catches, gives it back. False: the
+// statement does nothing and returns after_the_run_status.
+inline bool claim_statement() {
+  const void* owner = nullptr;
+  if (the_statement_owner.compare_exchange_strong(owner, &the_taken_mark, std::memory_order_acquire))
+      [[likely]] {
+    this_thread_holds_statement = true;
+    return true;
+  }
+  return on_statement_taken(owner);
 }
 
-inline void release_statement() { the_statement_owner.store(nullptr, std::memory_order_release); }
+// Gives the statement of this thread back. A release that comes after
+// another thread began to end the run may clear the ending mark; the begins
+// that then claim the statement find the run ending.
+inline void release_held_statement() {
+  this_thread_holds_statement = false;
+  the_statement_owner.store(nullptr, std::memory_order_release);
+}
 
-// What a call of a statement returns once its status is nonzero: that
-// status; between statements the call is misuse, reported, and the run ends.
-int sticky_status();
+inline void release_statement() {
+  if (this_thread_holds_statement) release_held_statement();
+}
+
+// A call of a statement that this thread does not hold: the statement's
+// status once it is over (caught, or after the end of the run), which an
+// end call (`ends`) finishes; at once and silently while another thread
+// ends the run; otherwise misuse (no statement begun by this thread),
+// reported as a call of `kind`.
+int unheld_call(statement_kind kind, bool ends = false);
 
 // Starts the run with no command line when a program calls the library
 // before starting it. A statement of `kind` after the end of the run is
@@ -60,6 +75,10 @@ int sticky_status();
 // exit; from an exit routine, where exit is under way, it returns false
 // instead, and the statement does nothing but return its status.
 bool ensure_running(statement_kind kind);
+
+// As the run ends without a report: a statement that this thread began and
+// did not end is reported (its record so far dropped), once.
+void report_unfinished_statement();
 
 // The status of a statement after the end of the run.
 inline constexpr int after_the_run_status = static_cast<int>(error_code::unit_not_connected);
@@ -71,10 +90,12 @@ int begin_unusual_statement(statement_kind kind, std::int32_t unit, int catch_fl
 // Starts a read or write statement on `unit`; returns the status (6314 is
 // returned only for a read with every catch flag).
 inline int begin_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
-  claim_statement();
+  if (!claim_statement()) [[unlikely]]
+    return after_the_run_status;
   const bool is_read = kind == statement_kind::read;
   const std::int32_t designator = is_read ? default_input_unit : default_output_unit;
-  if (the_run_phase != run_phase::running || (unit != designator && !unit_in_range(unit)))
+  if (the_run_phase.load(std::memory_order_relaxed) != run_phase::running ||
+      (unit != designator && !unit_in_range(unit)))
     return begin_unusual_statement(kind, unit, catch_flags);
   statement_state& s = the_statement;
   s.kind = kind;
@@ -86,42 +107,56 @@ inline int begin_statement(statement_kind kind, std::int32_t unit, int catch_fla
 }
 
 // Writes the report of a condition the statement does not catch, and the
-// hint when hints are on, then ends the run.
-[[noreturn]] void report_and_end_run(const raised_condition& condition);
+// hint when hints are on, then ends the run. Returns only when another
+// thread is ending the run: its report is the one.
+void report_and_end_run(const raised_condition& condition);
 
 // A condition raised in the statement in progress, named as the statement
-// names it where no lower layer did: the status the statement returns when
-// it catches the condition; otherwise it is reported and the run ends. Out of line, so that the
-// frame below stays small enough to be inlined into every call.
+// names it where no lower layer did: when the statement catches it, its
+// status becomes the statement's and is returned; otherwise it is reported
+// and the run ends. Out of line, so that the frame below stays small enough
+// to be inlined into every call.
 int settle(const raised_condition& condition);
 int settle_no_memory();
 
-// Runs one call of the statement: nothing once a condition was caught, and a
-// caught condition becomes the sticky status.
+// Runs one call of a statement of `kind`: nothing once a condition was
+// caught, and a caught condition becomes the sticky status. A statement
+// that this thread holds has status 0.
 template <class Call>
-int statement_call(Call&& call) {
-  statement_state& s = the_statement;
-  if (s.status != 0) [[unlikely]]
-    return sticky_status();
+int statement_call(statement_kind kind, Call&& call) {
+  if (!this_thread_holds_statement) [[unlikely]]
+    return unheld_call(kind);
   try {
     call();
   } catch (const raised_condition& condition) {
-    s.status = settle(condition);
+    return settle(condition);
   } catch (const std::bad_alloc&) {
-    s.status = settle_no_memory();
+    return settle_no_memory();
   }
-  return s.status;
+  return the_statement.status;
 }
 
 // Ends the statement: nothing is caught afterwards, and until the next
 // begin an item or end call is misuse.
-inline int finish_statement() {
+inline int close_statement() {
   statement_state& s = the_statement;
   const int status = s.status;
   s.catch_flags = 0;
   s.conn = nullptr;
   s.status = no_statement_status;
+  return status;
+}
+
+inline int finish_statement() {
+  const int status = close_statement();
   release_statement();
+  return status;
+}
+
+// The same for a statement this thread is known to hold.
+inline int finish_held_statement() {
+  const int status = close_statement();
+  release_held_statement();
   return status;
 }
 
@@ -129,12 +164,15 @@ inline int finish_statement() {
 // storage), a statement of its own framed the same way; nothing is caught.
 template <class Call>
 int operation_call(statement_kind kind, Call&& call) {
-  claim_statement();
+  if (!claim_statement()) return after_the_run_status;
   statement_state& s = the_statement;
   s = statement_state{};
   s.kind = kind;
-  if (!ensure_running(kind)) s.status = after_the_run_status;
-  statement_call(call);
+  if (!ensure_running(kind)) {
+    s.status = after_the_run_status;
+    release_statement();  // the call does nothing
+  }
+  statement_call(kind, call);
   return finish_statement();
 }
 

@@ -63,7 +63,8 @@ void close_connected(std::int32_t unit);
 
 // Writes out and closes every connection in slot order; each failure is
 // handed to `failed` with the connection's name, and the others are still
-// closed.
-void close_all_units(void (*failed)(error_code code, std::string_view name));
+// closed. The connections' storage is freed unless another thread may
+// still be in a statement (`free_storage` false).
+void close_all_units(void (*failed)(error_code code, std::string_view name), bool free_storage);
 
 }  // namespace listio::detail

@@ -45,19 +45,20 @@ record_output& start_items() {
 }
 
 int begin(std::int32_t unit, bool formatted) {
+  const int status = begin_statement(statement_kind::write, unit, 0);
+  if (status != 0) return status;
   writer_state& w = writer();
   w.formatted = formatted;
   w.started = false;
   w.listing = false;
   w.layout.start();
-  const int status = begin_statement(statement_kind::write, unit, 0);
   // The console takes every write statement as it stands, so its record is
   // begun at once and each item finds it begun.
-  if (status == 0 && unit == default_output_unit) {
+  if (unit == default_output_unit) {
     the_statement.conn = &console_write_connection();
     start_items();
   }
-  return status;
+  return 0;
 }
 
 // The elements an item points to; null only when there are none.
@@ -107,7 +108,7 @@ void put_item(writer_state& w, record_output& out, const write_item& item) {
 // layout, a condition settled. Kept out of the calls' usual path, which
 // then needs no frame of its own.
 LISTIO_NOINLINE int framed_text(const char* text, std::int32_t length) {
-  return statement_call([&] {
+  return statement_call(statement_kind::write, [&] {
     const std::size_t count = length > 0 ? static_cast<std::size_t>(length) : 0;
     const std::string_view characters(elements_of<char>(text, count), count);
     put_text(writer(), start_items(), characters);
@@ -116,7 +117,7 @@ LISTIO_NOINLINE int framed_text(const char* text, std::int32_t length) {
 
 template <class Value>
 LISTIO_NOINLINE int framed_value(Value value) {
-  return statement_call([&] { put_value(writer(), start_items(), value); });
+  return statement_call(statement_kind::write, [&] { put_value(writer(), start_items(), value); });
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ int begin_write(std::int32_t unit) { return detail::begin(unit, false); }
 int begin_write(std::int32_t unit, const char* format_text, std::int32_t length) {
   int status = detail::begin(unit, true);
   if (status != 0) return status;
-  return statement_call([&] {
+  return statement_call(statement_kind::write, [&] {
     if (!format_text && length != 0) raise(error_code::invalid_argument);
     std::size_t size = length < 0 ? std::strlen(format_text) : static_cast<std::size_t>(length);
     try {
@@ -150,7 +151,7 @@ int begin_write(std::int32_t unit, const char* format_text, std::int32_t length)
 }
 
 int write_items(const write_item* items, std::size_t count) {
-  return statement_call([&] {
+  return statement_call(statement_kind::write, [&] {
     if (!items && count > 0) raise(error_code::invalid_argument);
     record_output& out = start_items();
     for (std::size_t k = 0; k < count; ++k) detail::put_item(writer(), out, items[k]);
@@ -158,7 +159,8 @@ int write_items(const write_item* items, std::size_t count) {
 }
 
 int write_text(const char* text, std::int32_t length) {
-  if (writer().listing && text && length > 0 && writer().layout.text_fits(static_cast<std::size_t>(length))) {
+  if (detail::this_thread_holds_statement && writer().listing && text && length > 0 &&
+      writer().layout.text_fits(static_cast<std::size_t>(length))) {
     writer().layout.place_text(writer().record, std::string_view(text, static_cast<std::size_t>(length)));
     return 0;
   }
@@ -168,7 +170,8 @@ int write_text(const char* text, std::int32_t length) {
 int write_integer(std::int32_t value) { return detail::framed_value(value); }
 
 int write_real(float value) {
-  if (writer().listing && std::isfinite(value) && writer().layout.real_fits()) {
+  if (detail::this_thread_holds_statement && writer().listing && std::isfinite(value) &&
+      writer().layout.real_fits()) {
     writer().layout.place_real(writer().record, value);
     return 0;
   }
@@ -176,7 +179,9 @@ int write_real(float value) {
 }
 
 int end_write() {
-  statement_call([] {
+  if (!detail::this_thread_holds_statement) [[unlikely]]
+    return detail::unheld_call(statement_kind::write, true);
+  statement_call(statement_kind::write, [] {
     record_output& out = start_items();
     if (writer().formatted)
       writer().runner.finish(out);
@@ -184,7 +189,8 @@ int end_write() {
       writer().layout.finish(out);
   });
   writer().listing = false;
-  return detail::finish_statement();
+  return detail::finish_held_statement();  // a write statement catches nothing, so it holds its statement
+                                           // still
 }
 
 }  // namespace listio

@@ -47,11 +47,12 @@ inline constexpr expected_message expected_messages[] = {
     {6423, "writing the file failed"},      // any other write failure
     {6424, "positioning the file failed"},
     {6425, "closing the file failed"},
-    // The statement protocol misused (reported without a unit).
+    // The statement protocol misused.
     {6450, "a statement began while another is in progress"},  // a begin before the end call
     {6451, "an item or the end of a statement that was not begun"},
     {6452, "a statement began while another thread's is in progress"},
     {6453, "the run was started inside the run"},
+    {6454, "a statement was begun and not ended"},  // the run ended inside a statement
     {6500, "reading input failed"},
     {6501, "end of file"},
     {6700, "no memory for the unit"},

@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <string_view>
+#include <type_traits>
 
 #include "listio/export.h"
 
@@ -112,6 +112,14 @@ struct write_item {
 };
 LISTIO_API int write_items(const write_item* items, std::size_t count);
 
+// Ends this thread's statement in progress without its end call, as when
+// the program's own code throws between its calls: a write's record so far
+// is dropped (the records it completed stay written), a read's unit stays
+// where the statement left it, as after a caught failure. The typed layer
+// (statements.h) calls it as such an exception leaves a statement. Does
+// nothing when this thread has no statement in progress.
+LISTIO_API void abandon_statement() noexcept;
+
 // Run lifecycle. start_run builds the unit table and the console, sets up
 // the floating-point traps and registers end_run at process exit; end_run
 // closes every unit and ends the open console line (it runs once). The run
@@ -147,10 +155,18 @@ class LISTIO_API caught_error : public std::exception {
 // always reported.
 [[noreturn]] LISTIO_API void raise_error(int number, statement_kind kind, const char* message = nullptr);
 
+// The body of a run as a function and the context it is called with.
+struct run_body {
+  int (*call)(void* context);
+  void* context;
+};
+
 // The run entry of a program: start_run, the body, then the end of the run
 // with the body's result as exit status. The process ends inside it. The
 // command line is left to the run (a blank file name takes an argument).
-LISTIO_API int run(int argc, char** argv, const std::function<int()>& body);
+// A statement the body began and did not end is reported (F6454) as the
+// run ends.
+LISTIO_API int run(int argc, char** argv, run_body body);
 
 // What a program tells about itself on its command line.
 struct program_info {
@@ -166,7 +182,26 @@ struct program_info {
 //   one that points to --help; status 2.
 // Either text that cannot be written fully gives status 1. Without
 // arguments it is run(argc, argv, body) and does not return.
-LISTIO_API int run(int argc, char** argv, const std::function<int()>& body, const program_info& program);
+LISTIO_API int run(int argc, char** argv, run_body body, const program_info& program);
+
+// run for any callable that returns the exit status: a lambda, a function,
+// a std::function.
+template <class Body>
+requires std::is_invocable_r_v<int, Body&>
+int run(int argc, char** argv, Body&& body) {
+  auto call = [&body]() -> int { return body(); };
+  return run(argc, argv,
+             run_body{[](void* context) { return (*static_cast<decltype(call)*>(context))(); }, &call});
+}
+
+template <class Body>
+requires std::is_invocable_r_v<int, Body&>
+int run(int argc, char** argv, Body&& body, const program_info& program) {
+  auto call = [&body]() -> int { return body(); };
+  return run(argc, argv,
+             run_body{[](void* context) { return (*static_cast<decltype(call)*>(context))(); }, &call},
+             program);
+}
 
 // The message of report F<number> (the line after the report's first), or
 // an empty text for a number that has none. The floating-point reports

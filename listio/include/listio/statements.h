@@ -205,6 +205,23 @@ int get_item(Item&& item) {
 #undef LISTIO_WRITE_ITEMS
 #undef LISTIO_READ_ITEMS
 
+// Ends the statement when the program's own code throws out of an item (a
+// text's conversion), so that the exception goes on unchanged and the next
+// statement finds none in progress. Dismissed before the statement's end.
+class statement_guard {
+ public:
+  statement_guard() = default;
+  statement_guard(const statement_guard&) = delete;
+  statement_guard& operator=(const statement_guard&) = delete;
+  ~statement_guard() {
+    if (!dismissed_) abandon_statement();
+  }
+  void dismiss() noexcept { dismissed_ = true; }
+
+ private:
+  bool dismissed_ = false;
+};
+
 }  // namespace items
 
 // Connects a unit to a file by name.
@@ -225,7 +242,9 @@ inline int close(std::int32_t unit) { return close_unit(unit); }
 template <class... Items>
 int write(std::int32_t unit, const Items&... values) {
   begin_write(unit);
+  items::statement_guard guard;
   (static_cast<void>(items::put_item(values)), ...);
+  guard.dismiss();
   return end_write();
 }
 
@@ -233,7 +252,9 @@ int write(std::int32_t unit, const Items&... values) {
 template <class... Items>
 int write_formatted(std::int32_t unit, std::string_view format, const Items&... values) {
   begin_write(unit, format.data(), static_cast<std::int32_t>(format.size()));
+  items::statement_guard guard;
   (static_cast<void>(items::put_item(values)), ...);
+  guard.dismiss();
   return end_write();
 }
 
