@@ -160,7 +160,7 @@ void report_unfinished_statement() {
   const statement_state& s = the_statement;
   const connection* conn = statement_unit_connection();
   const statement_kind kind = s.kind;
-  abandon_statement();
+  finish_statement();  // its record so far is dropped
   if (!begin_ending()) return;
   report_ending_failure(error_code::statement_not_ended, kind, conn ? std::string_view(conn->name) : "");
 }
@@ -171,11 +171,6 @@ namespace listio {
 
 void start_run(int argc, char** argv) {
   detail::start(argc, argv, true, detail::report_unfinished_statement);
-}
-
-void abandon_statement() noexcept {
-  if (!detail::this_thread_holds_statement) return;
-  detail::finish_statement();
 }
 
 }  // namespace listio

@@ -178,6 +178,14 @@ int write_real(float value) {
   return detail::framed_value(value);
 }
 
+// Here, with the writer, since a write's record so far is dropped: the
+// items that follow come to no statement.
+void abandon_statement() noexcept {
+  if (!detail::this_thread_holds_statement) return;
+  writer().listing = false;
+  detail::finish_statement();
+}
+
 int end_write() {
   if (!detail::this_thread_holds_statement) [[unlikely]]
     return detail::unheld_call(statement_kind::write, true);
