@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -527,13 +528,18 @@ TEST(QuickShapes, EndAtNoDigitPointLetterOrSign) {
   EXPECT_TRUE(listio::detail::ends_quick_shapes(static_cast<char>(listio::detail::held_input_sentinel)));
 }
 
+// Where arithmetic is wider than double (the x87 unit), one scaling would
+// round twice: there only integral texts take the quick step.
+constexpr bool scaling_rounds_once = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
+
 TEST(QuickShapes, TakeTheUsualTextsWhole) {
   for (const char* text : {"0", "7", "-7", "+7", "12345678", "123456789", "-987654321"})
     expect_quick_agrees(listio::detail::quick_integer, convert_integer, text, true);
-  for (const char* text :
-       {"0", "-0.0", "1.", ".5", "-12345.678", "+3.25", "1.2345E+05", "-9.8765e-03", "12345678.12345678",
-        "000000000000012345", "9007199254740992", "1e22", "1e-22", "6.0221e0023"})
+  for (const char* text : {"0", "-0.0", "1.", "000000000000012345", "9007199254740992"})
     expect_quick_agrees(listio::detail::quick_real, convert_real, text, true);
+  for (const char* text : {".5", "-12345.678", "+3.25", "1.2345E+05", "-9.8765e-03", "12345678.12345678", "1e22",
+                           "1e-22", "6.0221e0023"})
+    expect_quick_agrees(listio::detail::quick_real, convert_real, text, scaling_rounds_once);
 }
 
 TEST(QuickShapes, LeaveOtherTextsToTheGeneralConversion) {

@@ -6,6 +6,7 @@
 #include "characters.h"
 #include "compiler.h"
 #include "condition.h"
+#include "immortal.h"
 #include "os_errors.h"
 #include "record_output.h"
 
@@ -320,7 +321,8 @@ void console_output::flush_quietly() {
 
 }  // namespace
 
-console_connections the_console_connections;
+immortal<console_connections> the_console_state;
+console_connections& the_console_connections = the_console_state.value;
 
 void start_console() {
   console_connections& console = the_console_connections;

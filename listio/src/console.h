@@ -17,7 +17,7 @@ struct console_connections {
   bool shared = false;
 };
 
-extern console_connections the_console_connections;
+extern console_connections& the_console_connections;
 
 // Builds the console connections and starts its output.
 void start_console();

@@ -6,6 +6,7 @@
 #include "console.h"
 #include "file_connection.h"
 #include "fixed_text.h"
+#include "immortal.h"
 #include "os_errors.h"
 
 namespace listio::detail {
@@ -19,7 +20,8 @@ struct unit_slot {
   stored<connection> conn;
 };
 
-unit_slot slots[unit_slots];
+immortal<unit_slot[unit_slots]> the_slots;
+unit_slot (&slots)[unit_slots] = the_slots.value;
 
 struct command_line {
   int count = 0;

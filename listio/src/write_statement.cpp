@@ -7,6 +7,7 @@
 
 #include "compiler.h"
 #include "format.h"
+#include "immortal.h"
 #include "list_layout.h"
 #include "record_output.h"
 #include "statement.h"
@@ -29,9 +30,9 @@ struct writer_state {
   record_output record;
 };
 
-writer_state the_writer;
+immortal<writer_state> the_writer;
 
-writer_state& writer() { return the_writer; }
+writer_state& writer() { return the_writer.value; }
 
 record_output& start_items() {
   writer_state& w = writer();

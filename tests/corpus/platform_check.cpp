@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -421,6 +422,7 @@ void at_exit() { say(standard_output, "exit routine ran\n"); }
 
 volatile double operand_a = 3e38;
 volatile double operand_b = 0.0;
+volatile double operand_infinity = std::numeric_limits<double>::infinity();
 
 int trap(std::string_view which) {
   if (!enable_floating_point_traps(trapped)) {
@@ -430,9 +432,10 @@ int trap(std::string_view which) {
   volatile float result = 0;
   if (which == "overflow") result = static_cast<float>(operand_a * 10.0);
   if (which == "divide") result = static_cast<float>(operand_a / operand_b);
-  // The square root of a negative number, not 0/0, which qemu-ppc takes for
-  // a division by zero.
-  if (which == "invalid") result = static_cast<float>(std::sqrt(-operand_a));
+  // Infinity minus infinity: not 0/0, which qemu-ppc takes for a division
+  // by zero, nor the square root of a negative number, which MinGW's run
+  // time answers in software without the exception.
+  if (which == "invalid") result = static_cast<float>(operand_infinity - operand_infinity);
   char text[64];
   std::snprintf(text, sizeof text, "not trapped: %g\n", static_cast<double>(result));
   say(standard_output, text);
