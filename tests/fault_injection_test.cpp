@@ -667,6 +667,34 @@ TEST(Interruptions, DuplicatingOntoAClosedStandardStream) {
   }
 }
 
+// Without a null device a closed standard output stays closed, and the data
+// file that takes its number is the console's file: it is refused as
+// connected already, and nothing is written to it.
+os_error open_refusing_null_device(const char* path, open_access access, open_creation creation,
+                                   native_handle* handle) {
+  if (std::strcmp(path, "/dev/null") == 0) return os_error::other;
+  return system_platform().open(path, access, creation, handle);
+}
+
+TEST(OpenFaults, NoNullDeviceForAClosedStandardOutput) {
+  options o;
+  o.output = stream::closed;
+  o.files["ulaz.dat"] = "5\n";
+  const platform_calls saved = platform();
+  platform().open = open_refusing_null_device;
+  result r = run_body(o, [] {
+    report("standard output", ::fcntl(1, F_GETFD) < 0 ? "closed" : "open");
+    listio::open(10, "ulaz.dat");
+    say("not reached");
+    return 0;
+  });
+  platform() = saved;
+  EXPECT_EQ(r.value("standard output"), "closed");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6413, "OPEN", "ulaz.dat")) << show(r.err);
+  EXPECT_EQ(r.files["ulaz.dat"], "5\n");
+}
+
 // Only a refusal makes the open try another access; an interruption makes
 // the same open again, and another failure is reported as it is.
 TEST(OpenFaults, FallsBackOnlyAfterARefusal) {

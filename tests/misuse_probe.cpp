@@ -80,14 +80,12 @@ int misuse(std::string_view name) {
   } else if (name == "null-item") {
     listio::begin_read(listio::default_input_unit, 0);
     listio::read_integer(nullptr);
-  } else if (name == "exception") {
+  } else if (name == "exception" || name == "bad-alloc" || name == "foreign-exception") {
     listio::open(20, "prost.dat");
     listio::write(20, "zapis");
-    throw std::runtime_error("lost");
-  } else if (name == "bad-alloc") {
-    listio::open(20, "prost.dat");
-    listio::write(20, "zapis");
-    throw std::bad_alloc();
+    if (name == "exception") throw std::runtime_error("lost");
+    if (name == "bad-alloc") throw std::bad_alloc();
+    throw 42;  // of no standard exception class
   }
   listio::write(default_output_unit, "not reached");
   return 0;

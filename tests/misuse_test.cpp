@@ -87,6 +87,7 @@ TEST(Misuse, AnExceptionFromTheBodyEndsTheRunWithFilesWrittenOut) {
   const row rows[] = {
       {"exception", general(6999, "the program ended by an exception it did not handle")},
       {"bad-alloc", general(6700, "no memory for the unit")},
+      {"foreign-exception", general(6999, "the program ended by an exception it did not handle")},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.misuse);
