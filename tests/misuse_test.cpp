@@ -45,7 +45,7 @@ TEST(Misuse, EachEndsInItsReport) {
       {"null-elements", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
       {"null-format", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
       {"null-name", unit_report(6412, "OPEN", "", "invalid file name or argument")},
-      {"null-item", unit_report(6412, "READ", "", "invalid file name or argument")},
+      {"null-item", unit_report(6412, "READ", "CON", "invalid file name or argument")},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.misuse);

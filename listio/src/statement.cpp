@@ -24,6 +24,15 @@ std::string_view name_of(const raised_condition& condition) {
   return {};
 }
 
+// The connection of the statement's unit, also for a read or write
+// statement that refused an argument before it looked its unit up.
+const connection* unit_connection() {
+  const statement_state& s = the_statement;
+  const bool unit_kind = s.kind == statement_kind::read || s.kind == statement_kind::write;
+  if (s.conn || !unit_kind || s.status == no_statement_status) return s.conn;
+  return connection_of(s.unit, s.kind == statement_kind::read);
+}
+
 // The hint after the report: where the statement stood in its unit, the
 // unit number that names no connection, or the text the report leaves out.
 void write_hint(const raised_condition& condition, statement_kind kind) {
@@ -95,7 +104,7 @@ void report_and_end_run(const raised_condition& condition) {
 
 int settle(const raised_condition& raised) {
   raised_condition condition = raised;
-  condition.name_unit(the_statement.conn);
+  condition.name_unit(unit_connection());
   if (!catches(condition)) report_and_end_run(condition);
   release_statement();  // a program testing every call stops at the caught status
   return caught_status(condition.code);
