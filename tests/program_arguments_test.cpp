@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/version.h"
 
 namespace {
 
+using harness::cat;
 using harness::options;
 using harness::result;
 using harness::show;
@@ -54,6 +56,25 @@ TEST(ProgramArguments, HelpAloneShowsTheUsageAndRunsNothing) {
     EXPECT_EQ(r.err, "") << show(r.err);
     EXPECT_EQ(r.out.rfind(std::string("usage: ") + p.name + "\n", 0), 0u) << show(r.out);
     EXPECT_EQ(r.files, present);
+  }
+}
+
+// A usage or version that cannot be written is a failure, and still nothing
+// runs.
+TEST(ProgramArguments, AnAnswerThatCannotBeWrittenFails) {
+  for (const program& p : programs) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(cat({p.name, " ", option}));
+      options o;
+      o.args = {option};
+      o.output = harness::stream::closed;
+      o.files = present;
+      o.input_bytes = answers;
+      result r = harness::run_program(o, p.path);
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.err, "") << show(r.err);
+      EXPECT_EQ(r.files, present);
+    }
   }
 }
 
