@@ -16,9 +16,10 @@ using harness::options;
 using harness::result;
 using harness::show;
 
-result run_probe(const std::string& misuse) {
+result run_probe(const std::string& misuse, const std::string& input = "") {
   options o;
   o.args = {misuse};
+  o.input_bytes = input;
   o.timeout_ms = 10000;
   return harness::run_program(o, MISUSE_PROBE_PATH);
 }
@@ -104,10 +105,27 @@ TEST(Misuse, TheLargestExtentIsHeld) {
   EXPECT_EQ(r.out, " 2147483647\r\n") << show(r.out);
 }
 
+// Traps turned off before it stay off; a second start does nothing.
 TEST(Misuse, TheFirstStatementStartsTheRun) {
-  result r = run_probe("before-start");
-  EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "early\r\n") << show(r.out);
+  struct row {
+    const char* misuse;
+    std::string out;
+    std::string file;  // prost.dat
+  };
+  const row rows[] = {
+      {"before-start", "early\r\n", ""},
+      {"read-before-start", std::string(10, ' ') + "5\r\n", ""},
+      {"traps-off-before-start", std::string(7, ' ') + "Infinity\r\n", ""},
+      {"start-in-the-run", "", " a\r\n b\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.misuse);
+    result r = run_probe(c.misuse, "5\n");
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.err, "") << show(r.err);
+    EXPECT_EQ(r.out, c.out) << show(r.out);
+    EXPECT_EQ(r.files["prost.dat"], c.file) << show(r.files["prost.dat"]);
+  }
 }
 
 TEST(Misuse, StdioOutputFromBeforeTheRunComesFirst) {
@@ -118,16 +136,29 @@ TEST(Misuse, StdioOutputFromBeforeTheRunComesFirst) {
 
 // The report names the statement that came too late. It comes from an exit
 // routine, where exit is under way: the statement does nothing, and the exit
-// status stays the one the program gave to exit.
+// status stays the one the program gave to exit. An error raised there
+// cannot end the run any more: the process ends at once with status 1. A
+// statement after end_run, with no exit under way, ends the process.
 TEST(Misuse, AStatementAfterTheEndOfTheRunIsReported) {
-  const std::pair<const char*, const char*> rows[] = {{"after-the-end", "WRITE"},
-                                                      {"open-after-the-end", "OPEN"}};
-  for (const auto& [misuse, kind] : rows) {
-    SCOPED_TRACE(misuse);
-    result r = run_probe(misuse);
-    EXPECT_EQ(r.exit_status, 0);
+  struct row {
+    const char* misuse;
+    std::string report;
+    int status;
+  };
+  const std::string not_connected = "unit is not connected";
+  const row rows[] = {
+      {"after-the-end", unit_report(6419, "WRITE", "", not_connected), 0},
+      {"open-after-the-end", unit_report(6419, "OPEN", "", not_connected), 0},
+      {"raise-after-the-end", unit_report(6419, "READ", "", not_connected), 1},
+      {"element-after-the-end", general(6419, not_connected), 1},
+      {"after-end-run", unit_report(6419, "WRITE", "", not_connected), 1},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.misuse);
+    result r = run_probe(c.misuse);
+    EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.out, "in the run\r\n") << show(r.out);
-    EXPECT_EQ(r.err, unit_report(6419, kind, "", "unit is not connected")) << show(r.err);
+    EXPECT_EQ(r.err, c.report) << show(r.err);
     EXPECT_EQ(r.files.count("late.dat"), 0u);
   }
 }
@@ -149,6 +180,16 @@ TEST(RaiseError, FromTheProgramReportsAndEndsTheRun) {
        unit_report(6501, "READ", "", "end of file")},
       {"own message", [] { listio::raise_error(6422, listio::statement_kind::write, "disk gone"); },
        unit_report(6422, "WRITE", "", "disk gone")},
+      {"an empty message", [] { listio::raise_error(6422, listio::statement_kind::write, ""); },
+       "\r\nrun-time error F6422: WRITE()\r\n\r\n"},
+      {"own message inside a write statement",
+       [] {
+         listio::open(20, "prost.dat");
+         listio::begin_write(20);
+         listio::write_integer(1);
+         listio::raise_error(6422, listio::statement_kind::write, "disk gone");
+       },
+       unit_report(6422, "WRITE", "prost.dat", "disk gone")},
       {"general kind", [] { listio::raise_error(6772, listio::statement_kind::general); },
        general(6772, "no memory for the array")},
       {"a number without a text", [] { listio::raise_error(6123, listio::statement_kind::general); },
