@@ -1,5 +1,6 @@
 // The hint after a report: only when asked for, and the report's own bytes
 // stay the same either way.
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "harness/expect.h"
 #include "harness/harness.h"
+#include "listio/arrays.h"
 #include "listio/statements.h"
 #include "platform.h"
 #include "support/expected_messages.h"
@@ -148,8 +150,8 @@ TEST(Diagnostics, AReadFailingBeforeItsFirstValueShowsNone) {
   EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << show(r.err);
 }
 
-// A hint tells where in a file a read stood: a console read and a write
-// statement get the report alone.
+// A hint tells where in a file a read stood: a console read, a write
+// statement and a condition of no unit get the report alone.
 TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
   struct row {
     const char* what;
@@ -171,6 +173,12 @@ TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
          listio::write(10, n);
        },
        "\r\nrun-time error F6405: WRITE(ulaz.dat)\r\n- statement after the end of the file\r\n"},
+      {"an array beyond any address space",
+       [] {
+         listio::table<float> t;
+         t.allocate(INT32_MAX, INT32_MAX);
+       },
+       "\r\nrun-time error F6772\r\n- no memory for the array\r\n"},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);
@@ -202,6 +210,8 @@ TEST(Diagnostics, NameWhatTheReportLeavesOut) {
   const row rows[] = {
       {"a unit not connected", [] { listio::write(40, "x"); },
        support::unit_report(6419, "WRITE", "") + "- unit 40 is connected to no file\r\n"},
+      {"a negative unit not connected", [] { listio::write(-40, "x"); },
+       support::unit_report(6419, "WRITE", "") + "- unit -40 is connected to no file\r\n"},
       {"an exception", [] { throw std::runtime_error("matrica nije kvadratna"); },
        exception_report + "- the exception said: \"matrica nije kvadratna\"\r\n"},
       {"a long exception text", [] { throw std::runtime_error(std::string(150, 'x')); },

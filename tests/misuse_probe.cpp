@@ -17,6 +17,7 @@ using listio::default_output_unit;
 
 void write_after_the_end() { listio::write(default_output_unit, "too late"); }
 void open_after_the_end() { listio::open(10, "late.dat"); }
+void formatted_after_the_end() { listio::write_formatted(default_output_unit, "(I4)", 5); }
 void raise_after_the_end() { listio::raise_error(6501, listio::statement_kind::read); }
 void element_after_the_end() {
   listio::list<float> values;
@@ -57,10 +58,11 @@ int misuse(std::string_view name) {
   if (name.starts_with("protocol:")) {
     written_before();
     protocol_misuse(name.substr(9));
-  } else if (name == "rank-3") {
+  } else if (name == "rank-3" || name == "rank-0" || name == "null-bounds") {
     listio::array_descriptor array{};
     const listio::array_bounds bounds[3] = {{1, 2}, {1, 2}, {1, 2}};
-    listio::allocate_array(array, 3, bounds, 4);
+    const std::int32_t rank = name == "rank-3" ? 3 : name == "rank-0" ? 0 : 1;
+    listio::allocate_array(array, rank, name == "null-bounds" ? nullptr : bounds, 4);
   } else if (name == "extent-overflow") {
     listio::array_descriptor array{};
     const listio::array_bounds bounds{INT32_MIN, INT32_MAX};
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
   const std::pair<std::string_view, void (*)()> exit_routines[] = {
       {"after-the-end", write_after_the_end},
       {"open-after-the-end", open_after_the_end},
+      {"formatted-after-the-end", formatted_after_the_end},
       {"raise-after-the-end", raise_after_the_end},
       {"element-after-the-end", element_after_the_end}};
   for (const auto& [routine_name, routine] : exit_routines) {

@@ -41,6 +41,8 @@ TEST(Misuse, EachEndsInItsReport) {
   };
   const row rows[] = {
       {"rank-3", general(6772, "no memory for the array")},
+      {"rank-0", general(6772, "no memory for the array")},
+      {"null-bounds", general(6772, "no memory for the array")},
       {"extent-overflow", general(6772, "no memory for the array")},
       {"null-text", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
       {"null-elements", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
@@ -149,6 +151,7 @@ TEST(Misuse, AStatementAfterTheEndOfTheRunIsReported) {
   const row rows[] = {
       {"after-the-end", unit_report(6419, "WRITE", "", not_connected), 0},
       {"open-after-the-end", unit_report(6419, "OPEN", "", not_connected), 0},
+      {"formatted-after-the-end", unit_report(6419, "WRITE", "", not_connected), 0},
       {"raise-after-the-end", unit_report(6419, "READ", "", not_connected), 1},
       {"element-after-the-end", general(6419, not_connected), 1},
       {"after-end-run", unit_report(6419, "WRITE", "", not_connected), 1},
