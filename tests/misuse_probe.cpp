@@ -146,6 +146,16 @@ int main(int argc, char** argv) {
       return listio::write(20, "b");
     });
   }
+  if (name == "after-a-statement-cut-off") {  // the exit ends the run inside a write statement
+    std::atexit(write_after_the_end);
+    return listio::run(1, argv, [] {
+      listio::write(default_output_unit, "in the run");
+      listio::begin_write(default_output_unit);
+      listio::write_text("cut off", 7);
+      std::exit(0);
+      return 0;
+    });
+  }
   if (name == "after-end-run") {
     return listio::run(1, argv, [] {
       listio::write(default_output_unit, "in the run");

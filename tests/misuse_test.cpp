@@ -152,6 +152,7 @@ TEST(Misuse, AStatementAfterTheEndOfTheRunIsReported) {
       {"after-the-end", unit_report(6419, "WRITE", "", not_connected), 0},
       {"open-after-the-end", unit_report(6419, "OPEN", "", not_connected), 0},
       {"formatted-after-the-end", unit_report(6419, "WRITE", "", not_connected), 0},
+      {"after-a-statement-cut-off", unit_report(6419, "WRITE", "", not_connected), 0},
       {"raise-after-the-end", unit_report(6419, "READ", "", not_connected), 1},
       {"element-after-the-end", general(6419, not_connected), 1},
       {"after-end-run", unit_report(6419, "WRITE", "", not_connected), 1},

@@ -66,6 +66,22 @@ void check_integers(const std::vector<IntegerCase>& cases) {
   }
 }
 
+// In a checked build a held input that does not end in the sentinel ends
+// the process at the next byte taken.
+TEST(HeldInput, TheSentinelAtItsEndIsChecked) {
+#if defined(LISTIO_CHECKED)
+  listio::detail::connection conn;
+  unsigned char bytes[] = {'5', 'x'};
+  conn.rpos = bytes;
+  conn.rend = bytes + 1;
+  EXPECT_DEATH(listio::detail::take_byte(conn), "");
+  bytes[1] = listio::detail::held_input_sentinel;
+  EXPECT_EQ(listio::detail::take_byte(conn), '5');
+#else
+  GTEST_SKIP() << "the held input is checked in Debug and sanitizer builds";
+#endif
+}
+
 TEST(ConvertInteger, DecimalRangeAndSigns) {
   check_integers({
       {"0", none, 0},
