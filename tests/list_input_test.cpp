@@ -213,8 +213,8 @@ TEST(ListInput, QuotedAndParenthesizedValuesAreRefused) {
       {"a quoted value over two records", "'a\nb' 7\n", {"i", "i"}, "6504:99;0:7;"},
       {"a repeat mark after the closing quote", "'a'*2 7\n", {"i", "i"}, "6504:99;0:7;"},
       {"a parenthesis after the closing quote", "'a'(b) 7\n", {"i", "i"}, "6504:99;0:7;"},
-      {"a value too long after the closing quote",
-       cat({"'a'", std::string(70000, '1'), "\n"}),
+      {"a repeat mark that makes it too long",
+       cat({"'a'", std::string(65535, '1'), "*11\n"}),
        {"i"},
        "6504:99;"},
       // The search for the closing quote stops at the longest value.
