@@ -1,6 +1,5 @@
 // The hint after a report: only when asked for, and the report's own bytes
 // stay the same either way.
-#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -173,12 +172,13 @@ TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
          listio::write(10, n);
        },
        "\r\nrun-time error F6405: WRITE(ulaz.dat)\r\n- statement after the end of the file\r\n"},
-      {"an array beyond any address space",
+      {"an element outside its array",
        [] {
-         listio::table<float> t;
-         t.allocate(INT32_MAX, INT32_MAX);
+         listio::list<float> values;
+         values.allocate(3);
+         static_cast<void>(values(4));
        },
-       "\r\nrun-time error F6772\r\n- no memory for the array\r\n"},
+       "\r\nrun-time error F6317\r\n- element outside the array, or the array is not allocated\r\n"},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);
