@@ -11,6 +11,7 @@
 
 #include "harness/expect.h"
 #include "harness/harness.h"
+#include "listio/arrays.h"
 #include "listio/statements.h"
 #include "platform.h"
 #include "support/expected_messages.h"
@@ -63,6 +64,9 @@ TEST(Diagnostics, NameTheRecordAndTheText) {
       {"control bytes shown escaped",
        {{"niz.dat", "\n\n7\x01\"9\n"}},
        bad_value_report + "- at record 3 of niz.dat: \"7\\x01\\x229\"\r\n"},
+      {"a backslash and bytes beyond ASCII shown escaped",
+       {{"niz.dat", "7\\\x7F\xC3\xA9\n"}},
+       bad_value_report + "- at record 1 of niz.dat: \"7\\x5C\\x7F\\xC3\\xA9\"\r\n"},
       {"a value of 40 characters shown whole",
        {{"niz.dat", std::string(40, 'x') + "\n"}},
        bad_value_report + "- at record 1 of niz.dat: \"" + std::string(40, 'x') + "\"\r\n"},
@@ -165,8 +169,8 @@ TEST(Diagnostics, AnErrorThatTheProgramRaisesInAReadNamesNoRecord) {
       << show(r.err);
 }
 
-// A hint tells where in a file a read stood: a console read and a write
-// statement get the report alone.
+// A hint tells where in a file a read stood: a console read, a write
+// statement and a condition of no unit get the report alone.
 TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
   struct row {
     const char* what;
@@ -188,6 +192,13 @@ TEST(Diagnostics, NoHintForTheConsoleOrAWrite) {
          listio::write(10, n);
        },
        "\r\nrun-time error F6405: WRITE(ulaz.dat)\r\n- statement after the end of the file\r\n"},
+      {"an element outside its array",
+       [] {
+         listio::list<float> values;
+         values.allocate(3);
+         static_cast<void>(values(4));
+       },
+       "\r\nrun-time error F6317\r\n- element outside the array, or the array is not allocated\r\n"},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);
@@ -219,6 +230,8 @@ TEST(Diagnostics, NameWhatTheReportLeavesOut) {
   const row rows[] = {
       {"a unit not connected", [] { listio::write(40, "x"); },
        support::unit_report(6419, "WRITE", "") + "- unit 40 is connected to no file\r\n"},
+      {"a negative unit not connected", [] { listio::write(-40, "x"); },
+       support::unit_report(6419, "WRITE", "") + "- unit -40 is connected to no file\r\n"},
       {"an exception", [] { throw std::runtime_error("matrica nije kvadratna"); },
        exception_report + "- the exception said: \"matrica nije kvadratna\"\r\n"},
       {"a long exception text", [] { throw std::runtime_error(std::string(150, 'x')); },

@@ -475,6 +475,41 @@ TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
   EXPECT_EQ(r.value("n"), 5);
 }
 
+// A terminal line longer than the console buffer is refused once its rest
+// is dropped; a rest that cannot be read, or that the end of the input cuts
+// off, leaves the same one report.
+os_error later_console_read = os_error::none;  // none: the end of the input
+int console_reads = 0;
+
+os_error console_read_once(native_handle handle, void* bytes, std::size_t count, std::size_t* done) {
+  if (handle != listio::detail::standard_input || console_reads++ == 0)
+    return system_platform().read(handle, bytes, count, done);
+  *done = 0;
+  return later_console_read;
+}
+
+TEST(TerminalFaults, TheRestOfALongLineCannotBeRead) {
+  for (os_error later : {os_error::other, os_error::none}) {
+    SCOPED_TRACE(later == os_error::none ? "end of the input" : "read fails");
+    options o;
+    o.input = stream::terminal;
+    o.input_bytes = cat({"5", std::string(199, ' '), "\r\n"});
+    o.timeout_ms = 5000;
+    result r = run_body(o, [later] {
+      later_console_read = later;
+      platform().read = console_read_once;
+      std::int32_t n = 0;
+      listio::read(default_input_unit, listio::catch_none, n);
+      report("n", n);
+      return 0;
+    });
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, unit_report(6407, "READ", "CON")) << show(r.err);
+    EXPECT_FALSE(r.value("n").present) << "read after the report";
+  }
+}
+
 // Interruptions by a signal that the caller's own handler takes without
 // SA_RESTART. Each fault interrupts the call of its class whose number is
 // `interrupted_call` (from 1) and reports it; every call of the class is
@@ -694,6 +729,34 @@ TEST(Interruptions, DuplicatingOntoAClosedStandardStream) {
     EXPECT_EQ(r.value("standard output"), "null device");
     EXPECT_EQ(r.value("value"), 5);
   }
+}
+
+// Without a null device a closed standard output stays closed, and the data
+// file that takes its number is the console's file: it is refused as
+// connected already, and nothing is written to it.
+os_error open_refusing_null_device(const char* path, open_access access, open_creation creation,
+                                   native_handle* handle) {
+  if (std::strcmp(path, "/dev/null") == 0) return os_error::other;
+  return system_platform().open(path, access, creation, handle);
+}
+
+TEST(OpenFaults, NoNullDeviceForAClosedStandardOutput) {
+  options o;
+  o.output = stream::closed;
+  o.files["ulaz.dat"] = "5\n";
+  const platform_calls saved = platform();
+  platform().open = open_refusing_null_device;
+  result r = run_body(o, [] {
+    report("standard output", ::fcntl(1, F_GETFD) < 0 ? "closed" : "open");
+    listio::open(10, "ulaz.dat");
+    say("not reached");
+    return 0;
+  });
+  platform() = saved;
+  EXPECT_EQ(r.value("standard output"), "closed");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6413, "OPEN", "ulaz.dat")) << show(r.err);
+  EXPECT_EQ(r.files["ulaz.dat"], "5\n");
 }
 
 // Only a refusal makes the open try another access; an interruption makes

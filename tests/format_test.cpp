@@ -93,6 +93,9 @@ const std::vector<format_case> cases = {
     {"(A4)", {5}, "", 6992},
     {"('x',2f8.2)", {5}, "x", 6992},
     {"(I3,'x',A4)", {5}, "  5x", 6992},
+    {"(I3,A4", {5}, "  5", 6992},
+    {"(I4,~)", {5}, "   5", 6989},
+    {"(I3.99999999999)", {5}, "", 6991},
     {"(I3)", {1.5f}, "", 6207},
     {"('a',I3)", {"ab"sv}, "a", 6207},
     // Items and no descriptor: nothing is placed before the error.

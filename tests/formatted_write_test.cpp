@@ -232,23 +232,37 @@ TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
 // console lends in its 64 KiB block, and the record's own storage, with
 // fields already in place, and crosses the console's block end. Every
 // field arrives once, in order; on the console the first blank is line
-// control.
+// control. The records of 600 characters after it, a literal of 300 and
+// 50 fields, outgrow the room left before a block end, at the literal or
+// at a field, into the storage the long record left.
 TEST(FormattedWrite, ARecordLongerThanItsRoomKeepsEveryField) {
   constexpr std::int32_t fields = 20000;
+  constexpr int medium_records = 500;
   std::string record;
   for (std::int32_t k = 1; k <= fields; ++k) record += harness::right(k, 6);
+  const std::string literal(300, 'x');
+  std::string medium = literal;
+  for (std::int32_t k = 1; k <= 50; ++k) medium += harness::right(k, 6);
   for (bool console : {true, false}) {
     SCOPED_TRACE(console ? "console" : "file");
-    result r = run_body({}, [console] {
+    result r = run_body({}, [console, &literal] {
       listio::list<std::int32_t> values;
       values.allocate(fields);
       for (std::int32_t k = 1; k <= fields; ++k) values(k) = k;
       if (!console) listio::open(20, "prost.dat");
-      return listio::write_formatted(console ? default_output_unit : 20, "(20000I6)", values);
+      const std::int32_t unit = console ? default_output_unit : 20;
+      int status = listio::write_formatted(unit, "(20000I6)", values);
+      listio::list<std::int32_t> first_fifty;
+      first_fifty.allocate(50);
+      for (std::int32_t k = 1; k <= 50; ++k) first_fifty(k) = k;
+      const std::string format = "('" + literal + "',50I6)";
+      for (int i = 0; i < medium_records; ++i) status |= listio::write_formatted(unit, format, first_fifty);
+      return status;
     });
     EXPECT_EQ(r.exit_status, 0) << show(r.err);
     const std::string shown = console ? r.out : r.files["prost.dat"];
-    const std::string expected = console ? record.substr(1) + "\r\n" : record + "\r\n";
+    std::string expected = console ? record.substr(1) + "\r\n" : record + "\r\n";
+    for (int i = 0; i < medium_records; ++i) expected += (console ? medium.substr(1) : medium) + "\r\n";
     EXPECT_EQ(shown.size(), expected.size());
     EXPECT_TRUE(shown == expected) << show(shown.substr(0, 200));
   }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using harness::cat;
 using harness::options;
 using harness::report;
 using harness::result;
@@ -208,6 +209,16 @@ TEST(ListInput, QuotedAndParenthesizedValuesAreRefused) {
       // The rest of a record ended by a lone CR is skipped, quotes included.
       {"a lone CR inside quotes ends the record", "'a\rX'Y\nZ' 5\n", {"i", "i"}, "6504:99;0:5;"},
       {"a quote inside a plain value is a character of it", "1'2\n", {"i"}, "6101:99;"},
+      {"a doubled quote inside quotes stands for one", "'it''s 5' 7\n", {"i", "i"}, "6504:99;0:7;"},
+      {"a quoted value over two records", "'a\nb' 7\n", {"i", "i"}, "6504:99;0:7;"},
+      {"a repeat mark after the closing quote", "'a'*2 7\n", {"i", "i"}, "6504:99;0:7;"},
+      {"a parenthesis after the closing quote", "'a'(b) 7\n", {"i", "i"}, "6504:99;0:7;"},
+      {"a repeat mark that makes it too long",
+       cat({"'a'", std::string(65535, '1'), "*11\n"}),
+       {"i"},
+       "6504:99;"},
+      // The search for the closing quote stops at the longest value.
+      {"an unclosed quote", cat({"'", std::string(70000, 'x'), "\n"}), {"i"}, "6504:99;"},
   });
 }
 

@@ -346,41 +346,43 @@ TEST(ListConsole, RecordsBecomeLinesOnEveryKindOfOutput) {
 TEST(ListConsole, FirstCharacterControlsTheLine) {
   enum class before { nothing, open_line, read_on_shared_terminal, read_on_separate_streams };
   struct control_case {
-    char control;
+    std::string record;
     before situation;
     std::string expected;
   };
   const std::string ff = "\r\n\f\r \r";
   const std::vector<control_case> cases = {
-      {'0', before::nothing, "\r\nabc\r\n"},
-      {'1', before::nothing, ff + "abc\r\n"},
-      {'+', before::nothing, "\rabc\r\n"},
-      {' ', before::nothing, "abc\r\n"},
-      {'q', before::nothing, "abc\r\n"},
-      {'0', before::open_line, "x\r\n\r\nabc\r\n"},
-      {'1', before::open_line, "x" + ff + "abc\r\n"},
-      {'+', before::open_line, "x\rabc\r\n"},
-      {' ', before::open_line, "x\r\nabc\r\n"},
-      {'q', before::open_line, "x\r\nabc\r\n"},
+      {"0abc", before::nothing, "\r\nabc\r\n"},
+      {"1abc", before::nothing, ff + "abc\r\n"},
+      {"+abc", before::nothing, "\rabc\r\n"},
+      {" abc", before::nothing, "abc\r\n"},
+      {"qabc", before::nothing, "abc\r\n"},
+      {"0abc", before::open_line, "x\r\n\r\nabc\r\n"},
+      {"1abc", before::open_line, "x" + ff + "abc\r\n"},
+      {"+abc", before::open_line, "x\rabc\r\n"},
+      {" abc", before::open_line, "x\r\nabc\r\n"},
+      {"qabc", before::open_line, "x\r\nabc\r\n"},
       // The read ended the line: the record meets no open line.
-      {'0', before::read_on_shared_terminal, "x\r\n\r\nabc\r\n"},
-      {'1', before::read_on_shared_terminal, "x\r\n" + ff + "abc\r\n"},
-      {'+', before::read_on_shared_terminal, "x\r\n\rabc\r\n"},
-      {' ', before::read_on_shared_terminal, "x\r\nabc\r\n"},
-      {'q', before::read_on_shared_terminal, "x\r\nabc\r\n"},
+      {"0abc", before::read_on_shared_terminal, "x\r\n\r\nabc\r\n"},
+      {"1abc", before::read_on_shared_terminal, "x\r\n" + ff + "abc\r\n"},
+      {"+abc", before::read_on_shared_terminal, "x\r\n\rabc\r\n"},
+      {" abc", before::read_on_shared_terminal, "x\r\nabc\r\n"},
+      {"qabc", before::read_on_shared_terminal, "x\r\nabc\r\n"},
       // Reading from another stream leaves the output line open.
-      {'0', before::read_on_separate_streams, "x\r\n\r\nabc\r\n"},
-      {'1', before::read_on_separate_streams, "x" + ff + "abc\r\n"},
-      {'+', before::read_on_separate_streams, "x\rabc\r\n"},
-      {' ', before::read_on_separate_streams, "x\r\nabc\r\n"},
+      {"0abc", before::read_on_separate_streams, "x\r\n\r\nabc\r\n"},
+      {"1abc", before::read_on_separate_streams, "x" + ff + "abc\r\n"},
+      {"+abc", before::read_on_separate_streams, "x\rabc\r\n"},
+      {" abc", before::read_on_separate_streams, "x\r\nabc\r\n"},
+      // An empty record has the control of a blank.
+      {"", before::nothing, "\r\n"},
+      {"", before::open_line, "x\r\n\r\n"},
   };
   for (const control_case& c : cases) {
-    SCOPED_TRACE(std::string("control '") + c.control + "', situation " +
-                 std::to_string(static_cast<int>(c.situation)));
+    SCOPED_TRACE("record \"" + c.record + "\", situation " + std::to_string(static_cast<int>(c.situation)));
     options o;
     if (c.situation == before::read_on_shared_terminal) o.input = o.output = stream::terminal;
     o.input_bytes = "5\n";
-    const std::string format = std::string("('") + c.control + "abc')";
+    const std::string format = "('" + c.record + "')";
     const before situation = c.situation;
     result r = run_body(o, [&format, situation] {
       if (situation != before::nothing) {

@@ -16,9 +16,10 @@ using harness::options;
 using harness::result;
 using harness::show;
 
-result run_probe(const std::string& misuse) {
+result run_probe(const std::string& misuse, const std::string& input = "") {
   options o;
   o.args = {misuse};
+  o.input_bytes = input;
   o.timeout_ms = 10000;
   return harness::run_program(o, MISUSE_PROBE_PATH);
 }
@@ -40,12 +41,14 @@ TEST(Misuse, EachEndsInItsReport) {
   };
   const row rows[] = {
       {"rank-3", general(6772, "no memory for the array")},
+      {"rank-0", general(6772, "no memory for the array")},
+      {"null-bounds", general(6772, "no memory for the array")},
       {"extent-overflow", general(6772, "no memory for the array")},
       {"null-text", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
       {"null-elements", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
       {"null-format", unit_report(6412, "WRITE", "CON", "invalid file name or argument")},
       {"null-name", unit_report(6412, "OPEN", "", "invalid file name or argument")},
-      {"null-item", unit_report(6412, "READ", "", "invalid file name or argument")},
+      {"null-item", unit_report(6412, "READ", "CON", "invalid file name or argument")},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.misuse);
@@ -94,6 +97,7 @@ TEST(Misuse, AnExceptionFromTheBodyEndsTheRunWithFilesWrittenOut) {
   const row rows[] = {
       {"exception", general(6999, "the program ended by an exception it did not handle")},
       {"bad-alloc", general(6700, "no memory for the unit")},
+      {"foreign-exception", general(6999, "the program ended by an exception it did not handle")},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.misuse);
@@ -110,10 +114,27 @@ TEST(Misuse, TheLargestExtentIsHeld) {
   EXPECT_EQ(r.out, " 2147483647\r\n") << show(r.out);
 }
 
+// Traps turned off before it stay off; a second start does nothing.
 TEST(Misuse, TheFirstStatementStartsTheRun) {
-  result r = run_probe("before-start");
-  EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.out, "early\r\n") << show(r.out);
+  struct row {
+    const char* misuse;
+    std::string out;
+    std::string file;  // prost.dat
+  };
+  const row rows[] = {
+      {"before-start", "early\r\n", ""},
+      {"read-before-start", std::string(10, ' ') + "5\r\n", ""},
+      {"traps-off-before-start", std::string(7, ' ') + "Infinity\r\n", ""},
+      {"start-in-the-run", "", " a\r\n b\r\n"},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.misuse);
+    result r = run_probe(c.misuse, "5\n");
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.err, "") << show(r.err);
+    EXPECT_EQ(r.out, c.out) << show(r.out);
+    EXPECT_EQ(r.files["prost.dat"], c.file) << show(r.files["prost.dat"]);
+  }
 }
 
 TEST(Misuse, StdioOutputFromBeforeTheRunComesFirst) {
@@ -124,16 +145,35 @@ TEST(Misuse, StdioOutputFromBeforeTheRunComesFirst) {
 
 // The report names the statement that came too late. It comes from an exit
 // routine, where exit is under way: the statement does nothing, and the exit
-// status stays the one the program gave to exit.
+// status stays the one the program gave to exit. An error raised there
+// cannot end the run any more: the process ends at once with status 1. A
+// statement after end_run, with no exit under way, ends the process.
 TEST(Misuse, AStatementAfterTheEndOfTheRunIsReported) {
-  const std::pair<const char*, const char*> rows[] = {{"after-the-end", "WRITE"},
-                                                      {"open-after-the-end", "OPEN"}};
-  for (const auto& [misuse, kind] : rows) {
-    SCOPED_TRACE(misuse);
-    result r = run_probe(misuse);
-    EXPECT_EQ(r.exit_status, 0);
+  struct row {
+    const char* misuse;
+    std::string report;
+    int status;
+  };
+  const std::string not_connected = "unit is not connected";
+  const row rows[] = {
+      {"after-the-end", unit_report(6419, "WRITE", "", not_connected), 0},
+      {"open-after-the-end", unit_report(6419, "OPEN", "", not_connected), 0},
+      {"formatted-after-the-end", unit_report(6419, "WRITE", "", not_connected), 0},
+      // The statement that exit cut off is reported, then the one after the end.
+      {"after-a-statement-cut-off",
+       unit_report(6454, "WRITE", "CON", "a statement was begun and not ended") +
+           unit_report(6419, "WRITE", "", not_connected),
+       0},
+      {"raise-after-the-end", unit_report(6419, "READ", "", not_connected), 1},
+      {"element-after-the-end", general(6419, not_connected), 1},
+      {"after-end-run", unit_report(6419, "WRITE", "", not_connected), 1},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.misuse);
+    result r = run_probe(c.misuse);
+    EXPECT_EQ(r.exit_status, c.status);
     EXPECT_EQ(r.out, "in the run\r\n") << show(r.out);
-    EXPECT_EQ(r.err, unit_report(6419, kind, "", "unit is not connected")) << show(r.err);
+    EXPECT_EQ(r.err, c.report) << show(r.err);
     EXPECT_EQ(r.files.count("late.dat"), 0u);
   }
 }
@@ -155,6 +195,16 @@ TEST(RaiseError, FromTheProgramReportsAndEndsTheRun) {
        unit_report(6501, "READ", "", "end of file")},
       {"own message", [] { listio::raise_error(6422, listio::statement_kind::write, "disk gone"); },
        unit_report(6422, "WRITE", "", "disk gone")},
+      {"an empty message", [] { listio::raise_error(6422, listio::statement_kind::write, ""); },
+       "\r\nrun-time error F6422: WRITE()\r\n\r\n"},
+      {"own message inside a write statement",
+       [] {
+         listio::open(20, "prost.dat");
+         listio::begin_write(20);
+         listio::write_integer(1);
+         listio::raise_error(6422, listio::statement_kind::write, "disk gone");
+       },
+       unit_report(6422, "WRITE", "prost.dat", "disk gone")},
       {"general kind", [] { listio::raise_error(6772, listio::statement_kind::general); },
        general(6772, "no memory for the array")},
       {"a number without a text", [] { listio::raise_error(6123, listio::statement_kind::general); },

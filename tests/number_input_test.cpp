@@ -67,6 +67,22 @@ void check_integers(const std::vector<IntegerCase>& cases) {
   }
 }
 
+// In a checked build a held input that does not end in the sentinel ends
+// the process at the next byte taken.
+TEST(HeldInput, TheSentinelAtItsEndIsChecked) {
+#if defined(LISTIO_CHECKED)
+  listio::detail::connection conn;
+  unsigned char bytes[] = {'5', 'x'};
+  conn.rpos = bytes;
+  conn.rend = bytes + 1;
+  EXPECT_DEATH(listio::detail::take_byte(conn), "");
+  bytes[1] = listio::detail::held_input_sentinel;
+  EXPECT_EQ(listio::detail::take_byte(conn), '5');
+#else
+  GTEST_SKIP() << "the held input is checked in Debug and sanitizer builds";
+#endif
+}
+
 TEST(ConvertInteger, DecimalRangeAndSigns) {
   check_integers({
       {"0", none, 0},
@@ -152,6 +168,7 @@ TEST(ConvertInteger, BasedForm) {
       {"8#777", none, 511},
       {"36#Z", none, 35},
       {"36#z", none, 35},
+      {"36#z{", integer_bad_character, 0, 4},
       {"16#7FFFFFFF", none, INT32_MAX},
       {"16#FFFFFFFF", none, -1},
       {"16#80000000", none, INT32_MIN},
@@ -439,6 +456,10 @@ TEST(ConvertReal, LongMantissasAreConvertedExactly) {
   below += std::string(745, '9');
   // Far beyond the digits that decide any rounding of a double.
   const std::string far_above = double_halfway + std::string(3000, '0') + "1";
+  // The same 800 digits before the point: a point among the dropped digits
+  // is no nonzero digit.
+  const std::string halfway_digits = "1" + double_halfway.substr(2) + std::string(746, '0');
+  ASSERT_EQ(halfway_digits.size(), 800u);
   check_reals({
       {double_halfway, none, 1.0f},
       {above, none, above_one},
@@ -452,6 +473,8 @@ TEST(ConvertReal, LongMantissasAreConvertedExactly) {
       {far_above + "D0", none, above_one},
       {double_halfway + std::string(3000, '0') + "D0", none, 1.0f},
       {"-" + below + std::string(3000, '9') + "-0", none, -1.0f},
+      {halfway_digits + ".000d-799", none, 1.0f},
+      {halfway_digits + ".001d-799", none, above_one},
   });
 }
 

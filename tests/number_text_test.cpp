@@ -157,6 +157,21 @@ TEST(UnsignedText, AgreesWithDecimalConversionOnRandomValues) {
   }
 }
 
+// In a checked build a digit pair or word out of range ends the process.
+TEST(UnsignedText, PreconditionsAreChecked) {
+#if defined(LISTIO_CHECKED)
+  volatile unsigned pair = 100;  // not known to the compiler
+  volatile std::uint32_t eight = 100'000'000;
+  char out[8] = {};
+  EXPECT_DEATH(listio::detail::write_pair(out, pair), "");
+  EXPECT_DEATH(static_cast<void>(listio::detail::eight_digits(eight)), "");
+  listio::detail::write_pair(out, pair - 1);
+  EXPECT_EQ(std::string(out, 2), "99");
+#else
+  GTEST_SKIP() << "the preconditions are checked in Debug and sanitizer builds";
+#endif
+}
+
 // The capacities are the longest texts: the most negative integer, and the
 // negative whole number just below the fixed form's bound.
 TEST(NumberLayout, CapacitiesAreTheLongestTexts) {
@@ -512,6 +527,8 @@ TEST(WideArithmetic, PreconditionsAreChecked) {
   volatile int count = 128;  // not known to the compiler
   EXPECT_DEATH(listio::detail::shift_right(uint128{1, 1}, count), "");
   EXPECT_DEATH(listio::detail::shift_left(uint128{1, 1}, count - 129), "");
+  EXPECT_DEATH(listio::detail::shift_right(uint128{1, 1}, count - 129), "");
+  EXPECT_DEATH(listio::detail::shift_left(uint128{1, 1}, count), "");
   EXPECT_DEATH(listio::detail::divide_128_by_64(uint128{7, 0}, 7), "");  // the quotient needs 65 bits
   EXPECT_EQ(listio::detail::shift_right(uint128{1, 0}, count - 1), (uint128{0, 0}));
 #else

@@ -3,13 +3,16 @@
 // and status 2. In no case is a file touched or the console read.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "harness/harness.h"
+#include "listio/io.h"
 #include "listio/version.h"
+#include "platform.h"
 
 namespace {
 
@@ -54,6 +57,38 @@ TEST(ProgramArguments, HelpAloneShowsTheUsageAndRunsNothing) {
     EXPECT_EQ(r.err, "") << show(r.err);
     EXPECT_EQ(r.out.rfind(std::string("usage: ") + p.name + "\n", 0), 0u) << show(r.out);
     EXPECT_EQ(r.files, present);
+  }
+}
+
+// A usage or version that cannot be written is a failure, and still nothing
+// runs. The write fails through the platform table: a closed standard
+// output would be taken by the first file a run-time opens.
+listio::detail::os_error refuse_standard_output(listio::detail::native_handle handle, const void* bytes,
+                                                std::size_t count, std::size_t* done) {
+  if (handle == listio::detail::standard_output) return listio::detail::os_error::other;
+  return listio::detail::system_platform().write(handle, bytes, count, done);
+}
+
+TEST(ProgramArguments, AnAnswerThatCannotBeWrittenFails) {
+  static constexpr listio::program_info info{"probe", "usage: probe\n"};
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    result r = harness::run_body({}, [option] {
+      listio::detail::platform().write = refuse_standard_output;
+      char name[] = "probe";
+      std::string argument = option;
+      char* argv[] = {name, argument.data(), nullptr};
+      const auto body = [] {
+        harness::report("ran", 1);
+        return 0;
+      };
+      harness::report("status", listio::run(2, argv, body, info));
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.value("status"), 1);
+    EXPECT_FALSE(r.value("ran").present);
+    EXPECT_EQ(r.out, "") << show(r.out);
   }
 }
 

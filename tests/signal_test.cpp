@@ -196,4 +196,44 @@ TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
   }
 }
 
+// A disposition the program set before the run, ignoring the signal or a
+// handler of its own, is left in place: the signal then ends nothing.
+volatile sig_atomic_t handled = 0;
+void own_handler(int, siginfo_t*, void*) { handled = 1; }
+
+TEST(Signals, ADispositionSetBeforeTheRunIsLeftInPlace) {
+  struct row {
+    const char* name;
+    int signal;
+    bool ignored;  // else the program's handler with SA_SIGINFO
+  };
+  // Signals that the harness leaves as the test process has them.
+  const row rows[] = {{"SIGXCPU ignored", SIGXCPU, true}, {"SIGBUS handled", SIGBUS, false}};
+  const result normal = normal_run(stream::pipe, 3);
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    struct sigaction own {};
+    if (c.ignored) {
+      own.sa_handler = SIG_IGN;
+    } else {
+      own.sa_sigaction = own_handler;
+      own.sa_flags = SA_SIGINFO;
+    }
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(c.signal, &own, &saved), 0);  // the child inherits it
+    result r = run_body({}, [&c] {
+      write_records(3);
+      ::raise(c.signal);
+      harness::report("handled", static_cast<int>(handled));
+      return 0;
+    });
+    ::sigaction(c.signal, &saved, nullptr);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.value("handled"), c.ignored ? 0 : 1);
+    EXPECT_EQ(show(r.out), show(normal.out));
+    EXPECT_EQ(show(r.files["out.dat"]), show(normal.files.at("out.dat")));
+  }
+}
+
 }  // namespace

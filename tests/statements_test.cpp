@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ using harness::report;
 using harness::result;
 using harness::run_body;
 using harness::show;
+using harness::unit_report;
 using strings = std::vector<std::string>;
 
 // The same statements once through the typed layer on unit 10 and once as
@@ -297,3 +299,104 @@ TEST(Statements, WriteFormattedRunsTheFormat) {
 }
 
 }  // namespace
+
+// The item calls at the edges of what they take: texts and item lists that
+// are empty or absent, and items no statement can show. An argument refused
+// before the statement looked up its unit still names the unit's file.
+TEST(Statements, ItemCallsAtTheirEdges) {
+  struct row {
+    const char* name;
+    void (*body)();
+    std::string file;  // prost.dat afterwards
+    std::string err;   // empty: the run ends normally
+  };
+  const std::string refused = unit_report(6412, "WRITE", "prost.dat");
+  const row rows[] = {
+      {"a text of no characters",
+       [] {
+         listio::begin_write(20);
+         listio::write_text("abc", 0);
+         listio::write_text("abc", -1);
+         listio::end_write();
+       },
+       " \r\n", ""},
+      {"no items",
+       [] {
+         listio::begin_write(20);
+         listio::write_items(nullptr, 0);
+         listio::end_write();
+       },
+       " \r\n", ""},
+      {"a text item without characters",
+       [] {
+         const listio::write_item item{listio::item_kind::text, nullptr, 0};
+         listio::begin_write(20);
+         listio::write_items(&item, 1);
+         listio::end_write();
+       },
+       " \r\n", ""},
+      {"reals that are no numbers",
+       [] {
+         listio::begin_write(20);
+         listio::write_real(std::numeric_limits<float>::infinity());
+         listio::write_real(std::numeric_limits<float>::quiet_NaN());
+         listio::end_write();
+       },
+       blanks(8) + "Infinity" + blanks(13) + "NaN\r\n", ""},
+      {"an item of no kind",
+       [] {
+         const std::int32_t value = 1;
+         const listio::write_item item{static_cast<listio::item_kind>(3), &value, 1};
+         listio::begin_write(20);
+         listio::write_items(&item, 1);
+       },
+       "", refused},
+      {"a text under I",
+       [] {
+         listio::begin_write(20, "(I4)", 4);
+         listio::write_text("ab", 2);
+       },
+       "", unit_report(6207, "WRITE", "prost.dat")},
+      {"a format of no characters",
+       [] {
+         listio::begin_write(20, nullptr, 0);
+         listio::write_integer(5);
+       },
+       "", unit_report(6981, "WRITE", "prost.dat")},
+      {"a null text",
+       [] {
+         listio::begin_write(20);
+         listio::write_text(nullptr, 5);
+       },
+       "", refused},
+      {"a null item list",
+       [] {
+         listio::begin_write(20);
+         listio::write_items(nullptr, 1);
+       },
+       "", refused},
+      {"a null format",
+       [] {
+         listio::begin_write(20, nullptr, 3);
+         listio::write_integer(5);
+       },
+       "", refused},
+      {"a null item to read",
+       [] {
+         listio::begin_read(20, 0);
+         listio::read_integer(nullptr);
+       },
+       "", unit_report(6412, "READ", "prost.dat")},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    result r = run_body({}, [&c] {
+      listio::open(20, "prost.dat");
+      c.body();
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(show(r.err), show(c.err));
+    EXPECT_EQ(show(r.files["prost.dat"]), show(c.file));
+  }
+}

@@ -90,6 +90,9 @@ TEST(Files, FirstWriteCutsTheFileAtTheReadPosition) {
       {"1 2\r\n3 4\r\n", 0, " novo\r\n dalje\r\n"},
       {"1 2\r\n3 4\r\n", 1, "1 2\r\n novo\r\n dalje\r\n"},
       {"1 2\n3 4\n5 6\n", 2, "1 2\n3 4\n novo\r\n dalje\r\n"},
+      // The line end supplied to a last record is no byte of the file: the
+      // cut is at the file's end.
+      {"1 2\n3 4", 2, "1 2\n3 4 novo\r\n dalje\r\n"},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(show(c.data) + " after " + number(c.statements_read) + " reads");
@@ -722,9 +725,10 @@ TEST(Console, UnitsZeroFiveAndSixLeadToTheConsoleUntilConnected) {
     listio::open(6, "sest.dat");
     listio::write(6, "u datoteci");
     listio::write(0, "opet nula");  // right after a file statement: still the console
-    // Names that only resemble the device name are files.
-    const char* files[] = {"ab", "co", "cab.dat", "xon", "conx", "cox.dat"};
-    for (int k = 0; k < 6; ++k) {
+    // Names that only resemble the device name are files ("~" follows the
+    // lower-case letters).
+    const char* files[] = {"ab", "co", "cab.dat", "xon", "conx", "cox.dat", "~on"};
+    for (int k = 0; k < 7; ++k) {
       listio::open(20 + k, files[k]);
       listio::write(20 + k, "fajl");
     }
@@ -732,9 +736,9 @@ TEST(Console, UnitsZeroFiveAndSixLeadToTheConsoleUntilConnected) {
   });
   EXPECT_EQ(r.exit_status, 0) << show(r.err);
   EXPECT_EQ(r.out, "sest          1\r\nnula          2\r\nsedam\r\nosam\r\nopet nula\r\n") << show(r.out);
-  EXPECT_EQ(r.files.size(), 7u);
+  EXPECT_EQ(r.files.size(), 8u);
   EXPECT_EQ(r.files["sest.dat"], " u datoteci\r\n");
-  for (const char* name : {"ab", "co", "cab.dat", "xon", "conx", "cox.dat"})
+  for (const char* name : {"ab", "co", "cab.dat", "xon", "conx", "cox.dat", "~on"})
     EXPECT_EQ(r.files[name], " fajl\r\n") << name;
 }
 

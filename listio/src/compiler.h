@@ -24,9 +24,14 @@
 
 // A precondition of a hot path. Checked where LISTIO_CHECKED is defined (the
 // Debug and sanitizer builds), where a broken one ends the process at once;
-// elsewhere it costs nothing, and the expression is not evaluated.
+// elsewhere it costs nothing, and the expression is not evaluated. A
+// statement, not a conditional expression: clang's coverage counts what
+// follows a conditional with a noreturn arm as never run.
 #if defined(LISTIO_CHECKED)
-#define LISTIO_ASSERT(condition) ((condition) ? static_cast<void>(0) : std::abort())
+#define LISTIO_ASSERT(condition)    \
+  do {                              \
+    if (!(condition)) std::abort(); \
+  } while (false)
 #else
 #define LISTIO_ASSERT(condition) static_cast<void>(sizeof(!(condition)))
 #endif

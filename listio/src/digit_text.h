@@ -72,7 +72,7 @@ inline constexpr std::uint64_t tens_mask = 0x000F'000F'000F'000FULL;
 
 // Whether (n * multiplier) >> shift is n / divisor for every n of a lane,
 // with the product kept within the lane's bits.
-constexpr bool lane_division_exact(std::uint64_t multiplier, int shift, std::uint64_t divisor,
+consteval bool lane_division_exact(std::uint64_t multiplier, int shift, std::uint64_t divisor,
                                    std::uint64_t largest, int lane_bits) {
   for (std::uint64_t n = 0; n <= largest; ++n) {
     if (((n * multiplier) >> shift) != n / divisor) return false;

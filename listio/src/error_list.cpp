@@ -20,7 +20,7 @@ constexpr message messages[] = {
 #undef LISTIO_MESSAGE
 };
 
-constexpr bool sorted_by_number() {
+consteval bool sorted_by_number() {
   for (std::size_t i = 1; i < std::size(messages); ++i)
     if (messages[i - 1].number >= messages[i].number) return false;
   return true;
@@ -41,15 +41,15 @@ std::string_view message_text(std::int32_t number) {
   return text.empty() ? "run-time error" : text;
 }
 
-std::string_view math_message_text(std::int32_t number) {
-  switch (number) {
 #define LISTIO_MATH_MESSAGE(number, name, text) \
   case (number): return text;
+std::string_view math_message_text(std::int32_t number) {
+  switch (number) {
     LISTIO_MATH_ERRORS(LISTIO_MATH_MESSAGE)
-#undef LISTIO_MATH_MESSAGE
     default: return "floating-point error";
   }
 }
+#undef LISTIO_MATH_MESSAGE
 
 }  // namespace listio::detail
 

@@ -57,7 +57,7 @@ struct power_of_five {
   std::uint64_t word[3];
 };
 
-constexpr std::array<power_of_five, max_scale + 1> make_powers_of_five() {
+consteval std::array<power_of_five, max_scale + 1> make_powers_of_five() {
   std::array<power_of_five, max_scale + 1> powers{};
   power_of_five value{{1, 0, 0}};
   for (auto& power : powers) {
@@ -197,7 +197,7 @@ constexpr std::array<rounding_unit, largest_dropped_digits + 1> rounding_units =
   return units;
 }();
 
-constexpr bool reciprocals_within_slack() {
+consteval bool reciprocals_within_slack() {
   for (int k = 1; k <= largest_dropped_digits; ++k) {
     const rounding_unit& unit = rounding_units[static_cast<std::size_t>(k)];
     const uint128 product = multiply_64x64(unit.reciprocal, power_of_ten(k));

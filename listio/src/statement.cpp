@@ -23,6 +23,15 @@ std::string_view name_of(const raised_condition& condition) {
   return {};
 }
 
+// The connection of the statement's unit, also for a read or write
+// statement that refused an argument before it looked its unit up.
+const connection* unit_connection() {
+  const statement_state& s = the_statement;
+  const bool unit_kind = s.kind == statement_kind::read || s.kind == statement_kind::write;
+  if (s.conn || !unit_kind || s.status == no_statement_status) return s.conn;
+  return connection_of(s.unit, s.kind == statement_kind::read);
+}
+
 // The hint after the report: where the statement stood in its unit, the
 // unit number that names no connection, or the text the report leaves out.
 void write_hint(const raised_condition& condition, statement_kind kind) {
@@ -47,13 +56,6 @@ bool catches(const raised_condition& condition) {
 }
 
 int caught_status(error_code code) { return is_end_of_file(code) ? -1 : number_of(code); }
-
-// The connection of the statement's unit, also before the statement set it
-// up.
-const connection* statement_unit_connection() {
-  const statement_state& s = the_statement;
-  return s.conn ? s.conn : connection_of(s.unit, s.kind == statement_kind::read);
-}
 
 }  // namespace
 
@@ -107,7 +109,7 @@ void report_and_end_run(const raised_condition& condition) {
 
 int settle(const raised_condition& raised) {
   raised_condition condition = raised;
-  condition.name_unit(the_statement.conn);
+  condition.name_unit(unit_connection());
   if (!catches(condition)) {
     report_and_end_run(condition);
     return after_the_run_status;
@@ -138,7 +140,7 @@ bool on_statement_taken(const void* owner) {
   }
   // This thread's own statement is in progress: the report names it.
   raised_condition condition{error_code::statement_in_progress, the_statement.kind};
-  condition.conn = statement_unit_connection();
+  condition.conn = unit_connection();
   report_and_end_run(condition);
   return false;
 }
@@ -158,7 +160,7 @@ int unheld_call(statement_kind kind, bool ends) {
 void report_unfinished_statement() {
   if (!this_thread_holds_statement) return;
   const statement_state& s = the_statement;
-  const connection* conn = statement_unit_connection();
+  const connection* conn = unit_connection();
   const statement_kind kind = s.kind;
   finish_statement();  // its record so far is dropped
   if (!begin_ending()) return;

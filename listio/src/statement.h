@@ -20,6 +20,10 @@ namespace listio::detail {
 // The status between statements: an item or end call then is misuse.
 inline constexpr int no_statement_status = INT_MIN;
 
+// The unit of an operation outside read and write statements: none that
+// leads to a connection.
+inline constexpr std::int32_t no_statement_unit = INT32_MIN;
+
 // The statement in progress.
 struct statement_state {
   statement_kind kind = statement_kind::general;
@@ -168,6 +172,7 @@ int operation_call(statement_kind kind, Call&& call) {
   statement_state& s = the_statement;
   s = statement_state{};
   s.kind = kind;
+  s.unit = no_statement_unit;  // its condition names its unit itself
   if (!ensure_running(kind)) {
     s.status = after_the_run_status;
     release_statement();  // the call does nothing
