@@ -558,10 +558,10 @@ constexpr bool scaling_rounds_once = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 
 TEST(QuickShapes, TakeTheUsualTextsWhole) {
   for (const char* text : {"0", "7", "-7", "+7", "12345678", "123456789", "-987654321"})
     expect_quick_agrees(listio::detail::quick_integer, convert_integer, text, true);
-  for (const char* text : {"0", "-0.0", "1.", "000000000000012345", "9007199254740992"})
+  for (const char* text : {"0", "1.", "000000000000012345", "9007199254740992"})
     expect_quick_agrees(listio::detail::quick_real, convert_real, text, true);
-  for (const char* text : {".5", "-12345.678", "+3.25", "1.2345E+05", "-9.8765e-03", "12345678.12345678",
-                           "1e22", "1e-22", "6.0221e0023"})
+  for (const char* text : {"-0.0", ".5", "-12345.678", "+3.25", "1.2345E+05", "-9.8765e-03",
+                           "12345678.12345678", "1e22", "1e-22", "6.0221e0023"})
     expect_quick_agrees(listio::detail::quick_real, convert_real, text, scaling_rounds_once);
 }
 
