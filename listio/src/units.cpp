@@ -162,15 +162,11 @@ bool may_be_standard_file(const file_identity& identity) {
 }
 
 // Frees the slot, then writes out and closes its connection.
-void close_slot(unit_slot& s, bool free_storage = true) {
+void close_slot(unit_slot& s) {
   the_recent_unit.conn = nullptr;
   stored<connection> conn = std::move(s.conn);
   s.used = false;
-  connection& closing = *conn;
-  // Left to the end of the process: a thread cut off in its statement may
-  // still reach the connection.
-  if (!free_storage) static_cast<void>(conn.release());
-  closing.operations->close(closing);
+  conn->operations->close(*conn);
 }
 
 // Closes the slot's connection; a failure is reported as closing that file,
@@ -321,12 +317,15 @@ void close_connected(std::int32_t unit) {
   if (s && s->conn->is_file) close_naming_file(*s);
 }
 
-void close_all_units(void (*failed)(error_code code, std::string_view name), bool free_storage) {
+void close_all_units(void (*failed)(error_code code, std::string_view name), bool close) {
   for (unit_slot& s : slots) {
     if (!s.used) continue;
     const unit_name name(s.conn->name);  // the end of the run needs no storage
     try {
-      close_slot(s, free_storage);
+      if (close)
+        close_slot(s);
+      else
+        s.conn->operations->flush(*s.conn);
     } catch (const raised_condition& condition) {
       failed(condition.code, name.view());  // the other files still get their output
     }

@@ -63,8 +63,10 @@ void close_connected(std::int32_t unit);
 
 // Writes out and closes every connection in slot order; each failure is
 // handed to `failed` with the connection's name, and the others are still
-// closed. The connections' storage is freed unless another thread may
-// still be in a statement (`free_storage` false).
-void close_all_units(void (*failed)(error_code code, std::string_view name), bool free_storage);
+// closed. While another thread may still be in a statement (`close`
+// false), the connections are written out only and left open to the end
+// of the process: that thread's calls find their file as it was, and no
+// later open takes its handle.
+void close_all_units(void (*failed)(error_code code, std::string_view name), bool close);
 
 }  // namespace listio::detail
