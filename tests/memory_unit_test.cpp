@@ -322,6 +322,18 @@ TEST(MemoryUnit, ReportsNameTheUnit) {
   }
 }
 
+// The open statement names the unit it connects.
+TEST(MemoryUnit, SixtySecondConnectionIsRefusedNamingTheUnit) {
+  result r = run_body({}, [] {
+    static std::string memory;
+    for (std::int32_t unit = 1; unit <= 61; ++unit) listio::open_memory(unit, memory);
+    listio::open_memory(62, memory);
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6418, "OPEN", "memory 62")) << show(r.err);
+}
+
 TEST(MemoryUnit, UnitOutOfRangeIsReturned) {
   result r = run_body({}, [] {
     std::string memory;

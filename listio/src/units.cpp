@@ -121,11 +121,11 @@ opened_file open_file(const storage_string& path) {
 
 // The slot already connected to the file with `identity`, if any.
 unit_slot* connected_slot(const file_identity& identity) {
-  for (unit_slot& s : slots)
-    if (s.used) {
-      const file_identity* connected = s.conn->operations->identity(*s.conn);
-      if (connected && same_file(*connected, identity)) return &s;
-    }
+  for (unit_slot& s : slots) {
+    if (!s.used) continue;
+    const file_identity* connected = s.conn->operations->identity(*s.conn);
+    if (connected && same_file(*connected, identity)) return &s;
+  }
   return nullptr;
 }
 

@@ -67,8 +67,8 @@ void rewind_connected(std::int32_t unit);
 // writing after them. For the console (a designator too), its output.
 void flush_connected(std::int32_t unit);
 
-// Writes out and closes the file connected to `unit` and frees the number;
-// a unit not connected and the console's units stay as they are. A failure
+// Closes the connection of `unit` (a file written out first) and frees the
+// number; a unit not connected and the console's units stay as they are. A failure
 // is reported as closing the file.
 void close_connected(std::int32_t unit);
 

@@ -100,7 +100,7 @@ struct memory_text {
 // not reported).
 LISTIO_API int open_memory_unit(std::int32_t unit, const memory_text& text);
 
-// Positions a file unit at its first record.
+// Positions a file or memory unit at its first record.
 LISTIO_API int rewind_unit(std::int32_t unit);
 
 // Hands the complete records written to a unit over to the system, so that
@@ -111,9 +111,10 @@ LISTIO_API int rewind_unit(std::int32_t unit);
 // not connected. A failure is reported as a write's.
 LISTIO_API int flush_unit(std::int32_t unit);
 
-// Writes out the file connected to a unit and closes it: the unit number
-// may then be connected again. Nothing for a unit not connected or a unit
-// of the console. A failure is reported as CLOSE(name), as at the end of
+// Writes out the file connected to a unit and closes it, or disconnects a
+// memory unit, leaving its text as it is: the unit number may then be
+// connected again. Nothing for a unit not connected or a unit of the
+// console. A failure is reported as CLOSE(name), as at the end of
 // the run.
 LISTIO_API int close_unit(std::int32_t unit);
 
