@@ -9,7 +9,6 @@ namespace listio::detail {
 void give_buffer(connection& conn, std::size_t capacity) {
   conn.buffer = make_stored_elements<unsigned char>(capacity + sentinel_room + search_reach);
   conn.capacity = capacity;
-  conn.wpos = conn.buffer.get();
   drop_input(conn);
 }
 
@@ -33,13 +32,13 @@ int refill_and_take(connection& conn) {
     return '\n';
   }
   drop_input(conn);
-  if (conn.is_file) conn.end_of_file = true;  // kept until rewind; the console keeps no mark
+  if (conn.operations->keeps_end_of_file_mark) conn.end_of_file = true;
   raise(error_code::end_of_file);
 }
 
 void record_advance(connection& conn) {
   ++conn.records_read;
-  if (conn.reads_terminal) {
+  if (conn.operations->holds_one_line) {
     // A terminal holds one line at a time: drop it, or the next one when
     // nothing of it has arrived yet.
     if (conn.rend == conn.buffer.get()) take_byte(conn);

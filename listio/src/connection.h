@@ -1,10 +1,14 @@
-// A connection between a unit and the console or a file. Like a stdio
-// stream it carries its own operations, set where it is made: console and
-// file connections differ by the functions they hold.
+// A connection between a unit and the console, a file or a text in memory.
+// Like a stdio stream it carries its own operations, set where it is made:
+// each kind of connection holds its own state in a type of its own that
+// begins with this one, and answers for itself through its operations.
+// Code outside a kind's module asks the operations, never the kind.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "compiler.h"
 #include "digit_text.h"
@@ -29,10 +33,33 @@ inline constexpr std::size_t search_reach = 16;
 
 struct connection;
 
+// What the hint after a report tells of a unit.
+enum class unit_hint : std::uint8_t {
+  none,          // nothing (the console)
+  created_file,  // that the run created its file empty
+  records,       // where the statement stood in its records
+};
+
 struct connection_operations {
+  // The kind's answers.
+  // A read that meets the end of the data sets the end-of-file mark, which
+  // stays until rewind (a file); else a later read tries again (the console).
+  bool keeps_end_of_file_mark;
+  // Input comes one line per refill, and a record advance drops the line
+  // held (a terminal); else records end at the next LF.
+  bool holds_one_line;
+  // close_unit disconnects the unit; the console's units stay connected.
+  bool closes_on_request;
+  // The file behind the connection, for the rule that one file is connected
+  // to one unit; null when there is none.
+  const file_identity* (*identity)(const connection& conn);
+  unit_hint (*hint)(const connection& conn);
+
   // One read into the buffer; returns the byte count, 0 at the end of the data.
   std::size_t (*refill)(connection& conn);
-  // The set-up of a read or write statement on the connection.
+  // The set-up of a read or write statement on the connection. It does
+  // nothing for a connection that is ready_for the statement, which may
+  // then skip it.
   void (*prepare)(connection& conn, bool for_read);
   // Hands over one finished output record; returns the room lent for the
   // next one, as place_record does. The connection is passed as the
@@ -47,12 +74,15 @@ struct connection_operations {
   void (*flush)(connection& conn);
   // Writes out what is buffered and releases the handle.
   void (*close)(connection& conn);
+  // Destroys the connection and releases its storage (make_connection).
+  void (*destroy)(connection* conn) noexcept;
 };
 
+// The state every kind shares: the input buffer, and where statements left
+// the connection.
 struct connection {
   const connection_operations* operations = nullptr;
-  storage_string name;  // as connected; "CON" for the console
-  native_handle handle = -1;
+  storage_string name;  // as reports name the unit: the file name as connected; "CON" for the console
 
   // capacity + sentinel_room + search_reach bytes: the held input, its
   // sentinel and the room of a word-at-a-time search past them.
@@ -60,22 +90,44 @@ struct connection {
   std::size_t capacity = 0;
   unsigned char* rpos = nullptr;  // next input byte
   unsigned char* rend = nullptr;  // end of the input bytes held
-  unsigned char* wpos = nullptr;  // next output byte of a file in writing state
-  held_output held;               // the buffer's complete output records, for a signal
 
-  file_offset offset = 0;  // of the handle in the file
-  file_identity identity{};
-  bool is_file = false;            // has a file identity and keeps its end-of-file mark
-  bool read_only = false;          // opened for reading only: writing is refused
-  bool reads_terminal = false;     // console whose standard input is a terminal
-  bool shared_console = false;     // reads and writes; a read first ends the open console line
   bool writing = false;            // the last statement was a write
-  bool end_of_file = false;        // a read met the end of the file
+  bool end_of_file = false;        // a read met the end of the data (kept by keeps_end_of_file_mark)
   bool last_byte_was_lf = true;    // the data delivered so far end with a record end
   bool supplied_lf = false;        // the buffer holds the LF that ends a last unterminated record
-  bool created = false;            // the file did not exist: this run created it
   std::uint64_t records_read = 0;  // records consumed so far, for diagnostics
 };
+
+// Destroys a connection through its kind.
+struct connection_delete {
+  void operator()(connection* conn) const noexcept { conn->operations->destroy(conn); }
+};
+using stored_connection = std::unique_ptr<connection, connection_delete>;
+
+// A connection of the kind `Kind` (a type that begins with connection, as
+// its base), value-initialised, with the kind's operations; raises 6700
+// when no storage is available.
+template <class Kind>
+stored_connection make_connection(const connection_operations& operations) {
+  Kind* made = new (obtain_unit_storage(sizeof(Kind))) Kind();
+  made->operations = &operations;
+  return stored_connection(made);
+}
+
+// The destroy operation of a kind made by make_connection.
+template <class Kind>
+void destroy_connection(connection* conn) noexcept {
+  Kind* made = static_cast<Kind*>(conn);
+  made->~Kind();
+  release_storage(made);
+}
+
+// Whether a statement finds the connection as preparing it would leave it:
+// in the state of the statement (reading or writing), before the end of
+// the data.
+inline bool ready_for(const connection& conn, bool for_read) {
+  return !conn.end_of_file && conn.writing != for_read;
+}
 
 // Refills the buffer and takes its first byte; raises the end of file.
 int refill_and_take(connection& conn);
@@ -103,7 +155,7 @@ void record_advance(connection& conn);
 // words at a time (the lowest byte of a word that the subtraction finds
 // zero is the first LF); false, with nothing consumed, otherwise.
 inline bool advance_within_reach(connection& conn) {
-  if (conn.rpos >= conn.rend || conn.reads_terminal) return false;
+  if (conn.rpos >= conn.rend || conn.operations->holds_one_line) return false;
   constexpr std::uint64_t ones = 0x0101'0101'0101'0101ULL;
   for (std::size_t at = 0; at < search_reach; at += 8) {
     const std::uint64_t word = load_bytes(conn.rpos + at) ^ (ones * '\n');  // an LF becomes 0

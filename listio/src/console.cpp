@@ -85,7 +85,8 @@ const line_control& line_control_of(char control, bool line_open) {
 void drop_rest_of_line(connection& conn) {
   for (;;) {
     std::size_t n = 0;
-    if (read_retrying(conn.handle, conn.buffer.get(), conn.capacity, &n) != os_error::none || n == 0) return;
+    if (read_retrying(standard_input, conn.buffer.get(), conn.capacity, &n) != os_error::none || n == 0)
+      return;
     if (conn.buffer[n - 1] == '\n') return;
   }
 }
@@ -123,13 +124,15 @@ std::size_t refill_console(connection& conn) {
   hand_over_earlier_output([] { output.flush(); });  // what was written shows before the wait for input
   std::size_t n = 0;
   drop_input(conn);  // a failed or refused line leaves nothing behind
-  if (read_retrying(conn.handle, conn.buffer.get(), conn.capacity, &n) != os_error::none)
+  if (read_retrying(standard_input, conn.buffer.get(), conn.capacity, &n) != os_error::none)
     raise(error_code::read_failed);
-  return conn.reads_terminal ? check_terminal_line(conn, n) : n;
+  return n;
 }
 
+std::size_t refill_terminal(connection& conn) { return check_terminal_line(conn, refill_console(conn)); }
+
 void prepare_console(connection& conn, bool for_read) {
-  if (!for_read || !conn.shared_console || !conn.writing) return;
+  if (!for_read || !static_cast<console_connection&>(conn).shared || !conn.writing) return;
   hand_over_earlier_output([] { output.end_line(); });
   drop_input(conn);
   conn.writing = false;
@@ -148,16 +151,39 @@ void flush_console_output(connection&) { output.flush(); }
 
 void close_console(connection&) {}
 
-constexpr connection_operations console_operations{
-    refill_console, prepare_console,      put_console_record, place_console_record,
-    rewind_console, flush_console_output, close_console};
+const file_identity* no_file(const connection&) { return nullptr; }
 
-void set_up_console(connection& conn, bool reads_terminal, bool shares) {
-  conn.operations = &console_operations;
+unit_hint no_hint(const connection&) { return unit_hint::none; }
+
+// Standard input redirected from a file or a pipe.
+constexpr connection_operations console_operations{
+    .keeps_end_of_file_mark = false,
+    .holds_one_line = false,
+    .closes_on_request = false,
+    .identity = no_file,
+    .hint = no_hint,
+    .refill = refill_console,
+    .prepare = prepare_console,
+    .put_record = put_console_record,
+    .place_record = place_console_record,
+    .rewind = rewind_console,
+    .flush = flush_console_output,
+    .close = close_console,
+    .destroy = destroy_connection<console_connection>,
+};
+
+// Standard input that is a terminal: one line per read.
+constexpr connection_operations terminal_console_operations = [] {
+  connection_operations terminal = console_operations;
+  terminal.holds_one_line = true;
+  terminal.refill = refill_terminal;
+  return terminal;
+}();
+
+void set_up_console(console_connection& conn, bool reads_terminal, bool shares) {
+  conn.operations = reads_terminal ? &terminal_console_operations : &console_operations;
   conn.name = "CON";
-  conn.handle = standard_input;
-  conn.reads_terminal = reads_terminal;
-  conn.shared_console = shares;
+  conn.shared = shares;
   give_buffer(conn, console_buffer_size);
 }
 
@@ -334,8 +360,29 @@ void start_console() {
   set_up_console(console.writer, input_terminal, console.shared);
 }
 
-void make_console_connection(connection& conn) {
-  set_up_console(conn, the_console_connections.reader.reads_terminal, true);
+stored_connection make_console_connection() {
+  const connection_operations& operations = *the_console_connections.reader.operations;
+  stored_connection made = make_connection<console_connection>(operations);
+  set_up_console(static_cast<console_connection&>(*made), &operations == &terminal_console_operations, true);
+  return made;
+}
+
+std::size_t read_console_line(char* line, std::size_t capacity) {
+  connection& console = console_read_connection();
+  struct plain_reading {
+    connection& conn;
+    const connection_operations* operations = conn.operations;
+    explicit plain_reading(connection& c) : conn(c) { conn.operations = &console_operations; }
+    ~plain_reading() { conn.operations = operations; }
+  } reading(console);
+  std::size_t length = 0;
+  for (;;) {
+    int byte = take_byte(console);
+    if (byte == '\n') break;
+    if (length < capacity) line[length++] = static_cast<char>(byte);
+  }
+  if (length > 0 && line[length - 1] == '\r') --length;
+  return length;
 }
 
 void end_console_line() { output.end_line(); }

@@ -9,11 +9,17 @@
 
 namespace listio::detail {
 
+// A connection to the console. Its input is standard input, read one line
+// at a time when that is a terminal (the connection's operations say so).
+struct console_connection : connection {
+  bool shared = false;  // reads and writes; a read first ends the open console line
+};
+
 // The console's connections: one shared connection when standard input and
 // standard output are both terminals, otherwise one for each.
 struct console_connections {
-  connection reader;  // read statements; also write statements when shared
-  connection writer;  // write statements when not shared
+  console_connection reader;  // read statements; also write statements when shared
+  console_connection writer;  // write statements when not shared
   bool shared = false;
 };
 
@@ -32,7 +38,13 @@ inline connection& console_write_connection() {
 }
 
 // A further console connection (a unit connected to the name "CON").
-void make_console_connection(connection& conn);
+stored_connection make_console_connection();
+
+// Reads one line of standard input, as redirected input is read also from
+// a terminal (a line may be longer than a read statement takes there), and
+// keeps its first `capacity` bytes without its line end; returns their
+// count. For the prompt of a blank file name.
+std::size_t read_console_line(char* line, std::size_t capacity);
 
 // Console output is collected and handed to standard output in blocks, or
 // at the end of every record when standard output is a terminal.

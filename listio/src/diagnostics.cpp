@@ -42,9 +42,10 @@ void write_hint_text(const fixed_text<capacity>& hint) {
 
 void write_diagnostic(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
                       std::string_view value) {
-  if (!conn || !conn->is_file) return;
+  const unit_hint subject = conn ? conn->operations->hint(*conn) : unit_hint::none;
+  if (subject == unit_hint::none) return;
   fixed_text<512> hint;
-  if (conn->created) {
+  if (subject == unit_hint::created_file) {
     hint.add("- ");
     hint.add(conn->name);
     hint.add(" did not exist: this run created it empty\r\n");

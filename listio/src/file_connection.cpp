@@ -8,9 +8,22 @@
 namespace listio::detail {
 namespace {
 
+struct file_connection : connection {
+  native_handle handle = -1;
+  file_offset offset = 0;  // of the handle in the file
+  file_identity identity{};
+  unsigned char* wpos = nullptr;  // next output byte in writing state
+  held_output held;               // the buffer's complete output records, for a signal
+  bool read_only = false;         // opened for reading only: writing is refused
+  bool created = false;           // the file did not exist: this run created it
+};
+
+file_connection& file_of(connection& conn) { return static_cast<file_connection&>(conn); }
+const file_connection& file_of(const connection& conn) { return static_cast<const file_connection&>(conn); }
+
 // Writes the first `length` bytes of the buffer; the `kept` bytes of a
 // record begun after them move to its start, or are lost with a failure.
-void write_block(connection& conn, std::size_t length, std::size_t kept = 0) {
+void write_block(file_connection& conn, std::size_t length, std::size_t kept = 0) {
   os_error error = hand_over(conn.held, length, kept);
   conn.wpos = conn.buffer.get();
   if (error != os_error::none) raise(write_error(error));
@@ -22,14 +35,14 @@ void write_block(connection& conn, std::size_t length, std::size_t kept = 0) {
 // whole records in the file; one that holds no record end lies inside a
 // record longer than the buffer and goes whole. Out of line, so that the
 // copy into the buffer stays inline in the record's hand-over.
-LISTIO_NOINLINE void write_full_block(connection& conn) {
+LISTIO_NOINLINE void write_full_block(file_connection& conn) {
   std::size_t complete = conn.held.complete.load(std::memory_order_relaxed);
   if (complete == 0) complete = conn.capacity;
   write_block(conn, complete, conn.capacity - complete);
 }
 
 // Writes the buffered output to the file and leaves writing state.
-void write_out(connection& conn) {
+void write_out(file_connection& conn) {
   if (!conn.writing) return;
   conn.writing = false;
   auto length = static_cast<std::size_t>(conn.wpos - conn.buffer.get());
@@ -40,7 +53,7 @@ void write_out(connection& conn) {
 // Enters writing state at the position reading has reached, and cuts the
 // file there: whatever follows is discarded, also when it arrived after the
 // file was opened.
-void start_writing(connection& conn) {
+void start_writing(file_connection& conn) {
   file_offset unread = conn.supplied_lf ? 0 : conn.rend - conn.rpos;
   file_offset reached = conn.offset - unread;
   drop_input(conn);
@@ -58,7 +71,8 @@ void start_writing(connection& conn) {
   conn.wpos = conn.buffer.get();
 }
 
-std::size_t refill_file(connection& conn) {
+std::size_t refill_file(connection& connected) {
+  file_connection& conn = file_of(connected);
   if (conn.supplied_lf) return 0;
   std::size_t n = 0;
   if (read_retrying(conn.handle, conn.buffer.get(), conn.capacity, &n) != os_error::none)
@@ -67,7 +81,8 @@ std::size_t refill_file(connection& conn) {
   return n;
 }
 
-void prepare_file(connection& conn, bool for_read) {
+void prepare_file(connection& connected, bool for_read) {
+  file_connection& conn = file_of(connected);
   if (conn.end_of_file) raise(error_code::after_end_of_file);
   if (for_read)
     write_out(conn);
@@ -75,7 +90,7 @@ void prepare_file(connection& conn, bool for_read) {
     start_writing(conn);
 }
 
-void put_bytes(connection& conn, const char* bytes, std::size_t count) {
+void put_bytes(file_connection& conn, const char* bytes, std::size_t count) {
   unsigned char* end = conn.buffer.get() + conn.capacity;
   while (count > 0) {
     auto room = static_cast<std::size_t>(end - conn.wpos);
@@ -89,7 +104,7 @@ void put_bytes(connection& conn, const char* bytes, std::size_t count) {
 }
 
 record_room put_file_record(void* destination, const char* bytes, std::size_t length) {
-  connection& conn = *static_cast<connection*>(destination);
+  file_connection& conn = file_of(*static_cast<connection*>(destination));
   put_bytes(conn, bytes, length);
   put_bytes(conn, "\r\n", 2);
   mark_record_end(conn.held, static_cast<std::size_t>(conn.wpos - conn.buffer.get()));
@@ -98,7 +113,8 @@ record_room put_file_record(void* destination, const char* bytes, std::size_t le
 
 record_room place_file_record(connection&) { return {}; }
 
-void rewind_file(connection& conn) {
+void rewind_file(connection& connected) {
+  file_connection& conn = file_of(connected);
   conn.end_of_file = false;
   conn.records_read = 0;
   write_out(conn);
@@ -110,13 +126,15 @@ void rewind_file(connection& conn) {
 
 // Writing goes on after the records handed over: the file is cut only at
 // the change from reading to writing.
-void flush_file(connection& conn) {
+void flush_file(connection& connected) {
+  file_connection& conn = file_of(connected);
   if (!conn.writing) return;
   auto length = static_cast<std::size_t>(conn.wpos - conn.buffer.get());
   if (length > 0) write_block(conn, length);
 }
 
-void close_file(connection& conn) {
+void close_file(connection& connected) {
+  file_connection& conn = file_of(connected);
   try {
     write_out(conn);
   } catch (...) {
@@ -131,24 +149,46 @@ void close_file(connection& conn) {
   if (close_handle(handle) != os_error::none) raise(error_code::close_failed);
 }
 
-constexpr connection_operations file_operations{refill_file, prepare_file, put_file_record, place_file_record,
-                                                rewind_file, flush_file,   close_file};
+const file_identity* file_identity_of(const connection& conn) { return &file_of(conn).identity; }
+
+unit_hint file_hint(const connection& conn) {
+  return file_of(conn).created ? unit_hint::created_file : unit_hint::records;
+}
+
+constexpr connection_operations file_operations{
+    .keeps_end_of_file_mark = true,
+    .holds_one_line = false,
+    .closes_on_request = true,
+    .identity = file_identity_of,
+    .hint = file_hint,
+    .refill = refill_file,
+    .prepare = prepare_file,
+    .put_record = put_file_record,
+    .place_record = place_file_record,
+    .rewind = rewind_file,
+    .flush = flush_file,
+    .close = close_file,
+    .destroy = destroy_connection<file_connection>,
+};
 
 }  // namespace
 
-void make_file_connection(connection& conn, native_handle handle, const file_identity& identity, bool created,
-                          bool read_only) {
-  conn.operations = &file_operations;
+stored_connection make_file_connection(storage_string name, native_handle handle,
+                                       const file_identity& identity, bool created, bool read_only) {
+  stored_connection made = make_connection<file_connection>(file_operations);
+  file_connection& conn = file_of(*made);
+  give_buffer(conn, file_buffer_size);
+  conn.name = std::move(name);
   conn.handle = handle;
   conn.identity = identity;
-  conn.is_file = true;
   conn.read_only = read_only;
   conn.writing = created;
   conn.created = created;
-  give_buffer(conn, file_buffer_size);
+  conn.wpos = conn.buffer.get();
   conn.held.handle = handle;
   conn.held.bytes = reinterpret_cast<char*>(conn.buffer.get());
   keep_held_output(conn.held);
+  return made;
 }
 
 }  // namespace listio::detail

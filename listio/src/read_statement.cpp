@@ -162,7 +162,7 @@ bool end_plain_value(connection& conn, scanner_state& scan, unsigned char* first
     case '\t': scan.last_separator = ' '; break;
     case ',': scan.last_separator = ','; break;
     case '\n':
-      if (conn.reads_terminal) return false;  // a terminal drops its line instead
+      if (conn.operations->holds_one_line) return false;  // a terminal drops its line instead
       ++conn.records_read;
       scan.ended_by_record_end = true;
       scan.last_separator = ' ';

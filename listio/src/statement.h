@@ -11,7 +11,6 @@
 
 #include "condition.h"
 #include "connection.h"
-#include "file_connection.h"
 #include "run.h"
 #include "units.h"
 
@@ -182,15 +181,15 @@ int operation_call(statement_kind kind, Call&& call) {
 }
 
 // Looks the unit up and prepares it for the statement (done once per
-// statement). The file of the last statement's unit is taken as it is when
-// it is as preparing it would leave it. (A write statement on the output
+// statement). The connection of the last statement's unit is taken as it
+// is when it is as preparing it would leave it. (A write statement on the output
 // designator is given the console at its begin, which it finds ready.)
 connection& look_up_and_prepare();
 inline connection& set_up_statement() {
   statement_state& s = the_statement;
   if (s.conn) return *s.conn;
   connection* recent = the_recent_unit.conn;
-  if (recent && the_recent_unit.unit == s.unit && file_ready_for(*recent, s.kind == statement_kind::read)) {
+  if (recent && the_recent_unit.unit == s.unit && ready_for(*recent, s.kind == statement_kind::read)) {
     s.conn = recent;
     return *recent;
   }

@@ -1,4 +1,5 @@
-// The open, rewind, flush and close statements.
+// The open (of a file or of a text in memory), rewind, flush and close
+// statements.
 #include "statement.h"
 #include "units.h"
 
@@ -7,6 +8,11 @@ namespace listio {
 int open_unit(std::int32_t unit, const char* name, std::int32_t length) {
   if (!detail::unit_in_range(unit)) return detail::number_of(detail::error_code::unit_out_of_range);
   return detail::operation_call(statement_kind::open, [&] { detail::connect(unit, name, length); });
+}
+
+int open_memory_unit(std::int32_t unit, const memory_text& text) {
+  if (!detail::unit_in_range(unit)) return detail::number_of(detail::error_code::unit_out_of_range);
+  return detail::operation_call(statement_kind::open, [&] { detail::connect_memory(unit, text); });
 }
 
 int rewind_unit(std::int32_t unit) {

@@ -7,6 +7,7 @@
 #include "file_connection.h"
 #include "fixed_text.h"
 #include "immortal.h"
+#include "memory_connection.h"
 #include "os_errors.h"
 
 namespace listio::detail {
@@ -17,7 +18,7 @@ constexpr int unit_slots = 61;
 struct unit_slot {
   bool used = false;
   std::int32_t unit = 0;
-  stored<connection> conn;
+  stored_connection conn;
 };
 
 immortal<unit_slot[unit_slots]> the_slots;
@@ -61,27 +62,6 @@ bool names_console(std::string_view name) {
          (name.size() == 3 || name[3] == '.');
 }
 
-// A line typed on standard input, without its line end. The terminal's
-// limit of 130 characters is for read statements: a typed name may be
-// longer, so the line is read as from redirected input.
-std::string_view read_name_line(char (&line)[max_typed_line]) {
-  connection& console = console_read_connection();
-  struct plain_reading {
-    connection& conn;
-    bool terminal = conn.reads_terminal;
-    explicit plain_reading(connection& c) : conn(c) { conn.reads_terminal = false; }
-    ~plain_reading() { conn.reads_terminal = terminal; }
-  } reading(console);
-  std::size_t length = 0;
-  for (;;) {
-    int byte = take_byte(console);
-    if (byte == '\n') break;
-    if (length < max_typed_line) line[length++] = static_cast<char>(byte);
-  }
-  if (length > 0 && line[length - 1] == '\r') --length;
-  return {line, length};
-}
-
 // A blank name: the next unused command-line argument, else the prompt
 // until a name is typed (a blank argument still leads to the prompt).
 void resolve_blank_name(std::int32_t unit, unit_name& opening) {
@@ -94,8 +74,10 @@ void resolve_blank_name(std::int32_t unit, unit_name& opening) {
     prompt.add_integer(unit);
     prompt.add("? ");
     write_console_raw(prompt.data(), prompt.size());
+    // The terminal's limit of 130 characters is for read statements: a
+    // typed name may be longer.
     char typed[max_typed_line];
-    opening.assign(trimmed(read_name_line(typed)));
+    opening.assign(trimmed({typed, read_console_line(typed, max_typed_line)}));
   }
 }
 
@@ -141,8 +123,11 @@ opened_file open_file(const storage_string& path) {
 
 // The slot already connected to the file with `identity`, if any.
 unit_slot* connected_slot(const file_identity& identity) {
-  for (unit_slot& s : slots)
-    if (s.used && s.conn->is_file && same_file(s.conn->identity, identity)) return &s;
+  for (unit_slot& s : slots) {
+    if (!s.used) continue;
+    const file_identity* connected = s.conn->operations->identity(*s.conn);
+    if (connected && same_file(*connected, identity)) return &s;
+  }
   return nullptr;
 }
 
@@ -164,7 +149,7 @@ bool may_be_standard_file(const file_identity& identity) {
 // Frees the slot, then writes out and closes its connection.
 void close_slot(unit_slot& s) {
   the_recent_unit.conn = nullptr;
-  stored<connection> conn = std::move(s.conn);
+  stored_connection conn = std::move(s.conn);
   s.used = false;
   conn->operations->close(*conn);
 }
@@ -184,12 +169,24 @@ void close_naming_file(unit_slot& s) {
 
 bool is_designator(std::int32_t unit) { return unit == default_input_unit || unit == default_output_unit; }
 
+// The console connection that a designator, or a console unit that is not
+// connected, leads to; null for any other unit.
+connection* console_unit_connection(std::int32_t unit, bool for_read) {
+  switch (unit) {
+    case default_input_unit:
+    case console_input_unit: return &console_read_connection();
+    case default_output_unit:
+    case console_output_unit: return &console_write_connection();
+    case console_unit: return for_read ? &console_read_connection() : &console_write_connection();
+    default: return nullptr;
+  }
+}
+
 // The connection of a unit in range outside read and write statements: the
-// table's, else the console for 0, 5 and 6; null when not connected.
+// table's, else the console's; null when not connected.
 connection* connected(std::int32_t unit) {
   if (unit_slot* s = find_slot(unit)) return s->conn.get();
-  if (unit == 0 || unit == 5 || unit == 6) return &console_read_connection();
-  return nullptr;
+  return console_unit_connection(unit, false);
 }
 
 // Applies a connection's operation; a condition names the unit.
@@ -202,7 +199,7 @@ void apply_naming_unit(void (*operation)(connection&), connection& conn) {
   }
 }
 
-void install(std::int32_t unit, stored<connection> conn) {
+void install(std::int32_t unit, stored_connection conn) {
   the_recent_unit.conn = nullptr;
   unit_slot* s = free_slot();
   s->used = true;
@@ -210,9 +207,9 @@ void install(std::int32_t unit, stored<connection> conn) {
   s->conn = std::move(conn);
 }
 
-// Connects `unit` to the file named `opening`; returns false when the unit
-// is already connected to that file and stays as it is.
-bool connect_file(std::int32_t unit, const unit_name& opening, connection& conn) {
+// A connection of `unit` to the file named `opening`; null when the unit is
+// already connected to that file and stays as it is.
+stored_connection connect_file(std::int32_t unit, const unit_name& opening) {
   storage_string path(opening.view());
   opened_file file = open_file(path);
   file_identity identity;
@@ -226,20 +223,31 @@ bool connect_file(std::int32_t unit, const unit_name& opening, connection& conn)
   if (unit_slot* s = connected_slot(identity)) {
     close_handle(file.handle);
     if (s->unit != unit) raise(error_code::file_connected_elsewhere);
-    return false;  // already connected to this file: keep its position
+    return nullptr;  // already connected to this file: keep its position
   }
   if (may_be_standard_file(identity)) {
     close_handle(file.handle);
     raise(error_code::file_connected_elsewhere);
   }
-  conn.name = std::move(path);
   try {
-    make_file_connection(conn, file.handle, identity, file.created, file.read_only);
+    return make_file_connection(std::move(path), file.handle, identity, file.created, file.read_only);
   } catch (...) {
     close_handle(file.handle);
     throw;
   }
-  return true;
+}
+
+// Installs `conn` as the connection of `unit`, closing the one it replaces.
+void replace(std::int32_t unit, unit_slot* own, stored_connection conn) {
+  if (own) close_naming_file(*own);
+  install(unit, std::move(conn));
+}
+
+// The slot of `unit` when connected; raises 6418 when it is not and no slot is free.
+unit_slot* own_slot_or_room(std::int32_t unit) {
+  unit_slot* own = find_slot(unit);
+  if (!own && !free_slot()) raise(error_code::too_many_units);
+  return own;
 }
 
 // Connects `unit` to the file or the console named `opening`, resolving a
@@ -248,15 +256,10 @@ void connect_named(std::int32_t unit, unit_name& opening) {
   if (opening.empty()) resolve_blank_name(unit, opening);
   if (opening.view().find('\0') != std::string_view::npos) raise(error_code::invalid_argument);
 
-  unit_slot* own = find_slot(unit);
-  if (!own && !free_slot()) raise(error_code::too_many_units);
-  stored<connection> conn = make_stored<connection>();
-  if (names_console(opening.view()))
-    make_console_connection(*conn);
-  else if (!connect_file(unit, opening, *conn))
-    return;
-  if (own) close_naming_file(*own);
-  install(unit, std::move(conn));
+  unit_slot* own = own_slot_or_room(unit);
+  stored_connection conn =
+      names_console(opening.view()) ? make_console_connection() : connect_file(unit, opening);
+  if (conn) replace(unit, own, std::move(conn));
 }
 
 }  // namespace
@@ -277,17 +280,24 @@ void connect(std::int32_t unit, const char* name, std::int32_t length) {
   }
 }
 
+void connect_memory(std::int32_t unit, const memory_text& text) {
+  const unit_name naming = memory_unit_name(unit);
+  try {
+    unit_slot* own = own_slot_or_room(unit);
+    replace(unit, own, make_memory_connection(naming.view(), text));
+  } catch (raised_condition& condition) {
+    if (!condition.kind && !condition.name) condition.name = naming;
+    throw;
+  }
+}
+
 connection* connection_of(std::int32_t unit, bool for_read) {
-  if (unit == default_input_unit) return &console_read_connection();
-  if (unit == default_output_unit) return &console_write_connection();
+  if (is_designator(unit)) return console_unit_connection(unit, for_read);
   if (unit_slot* s = find_slot(unit)) {
     the_recent_unit = {unit, s->conn.get()};
     return s->conn.get();
   }
-  if (unit == 0) return for_read ? &console_read_connection() : &console_write_connection();
-  if (unit == 5) return &console_read_connection();
-  if (unit == 6) return &console_write_connection();
-  return nullptr;
+  return console_unit_connection(unit, for_read);
 }
 
 connection& find_connection(std::int32_t unit, bool for_read) {
@@ -302,7 +312,7 @@ void rewind_connected(std::int32_t unit) {
 }
 
 void flush_connected(std::int32_t unit) {
-  connection* conn = is_designator(unit) ? &console_write_connection() : nullptr;
+  connection* conn = is_designator(unit) ? console_unit_connection(unit, false) : nullptr;
   if (!conn) {
     if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
     conn = connected(unit);
@@ -314,7 +324,7 @@ void close_connected(std::int32_t unit) {
   if (is_designator(unit)) return;  // the console stays
   if (!unit_in_range(unit)) raise(error_code::unit_out_of_range);
   unit_slot* s = find_slot(unit);
-  if (s && s->conn->is_file) close_naming_file(*s);
+  if (s && s->conn->operations->closes_on_request) close_naming_file(*s);
 }
 
 void close_all_units(void (*failed)(error_code code, std::string_view name), bool close) {

@@ -18,6 +18,13 @@ inline constexpr std::int32_t highest_unit = 32767;
 
 inline bool unit_in_range(std::int32_t unit) { return unit >= lowest_unit && unit <= highest_unit; }
 
+// The units that lead to the console while no connection of their number
+// exists, besides the designators: one for read and write statements alike,
+// one for reads, one for writes.
+inline constexpr std::int32_t console_unit = 0;
+inline constexpr std::int32_t console_input_unit = 5;
+inline constexpr std::int32_t console_output_unit = 6;
+
 // The table unit of the last statement and its connection, so that a run of
 // statements on one unit looks it up once. Cleared when the table changes.
 struct recent_unit {
@@ -49,6 +56,10 @@ inline connection& statement_connection(std::int32_t unit, bool for_read) {
 // console for "CON". A condition names the file being opened.
 void connect(std::int32_t unit, const char* name, std::int32_t length);
 
+// Connects `unit` to the caller's text (open_memory_unit), closing the
+// connection it had. A condition names the unit as its reports do.
+void connect_memory(std::int32_t unit, const memory_text& text);
+
 // Positions the file connected to `unit` at its first record.
 void rewind_connected(std::int32_t unit);
 
@@ -56,8 +67,8 @@ void rewind_connected(std::int32_t unit);
 // writing after them. For the console (a designator too), its output.
 void flush_connected(std::int32_t unit);
 
-// Writes out and closes the file connected to `unit` and frees the number;
-// a unit not connected and the console's units stay as they are. A failure
+// Closes the connection of `unit` (a file written out first) and frees the
+// number; a unit not connected and the console's units stay as they are. A failure
 // is reported as closing the file.
 void close_connected(std::int32_t unit);
 

@@ -67,7 +67,40 @@ enum class statement_kind { close, write, open, read, rewind, math, general };
 // for a unit number outside -32767..32767 (returned, not reported).
 LISTIO_API int open_unit(std::int32_t unit, const char* name, std::int32_t length);
 
-// Positions a file unit at its first record.
+// A text in the caller's memory that a unit may be connected to
+// (open_memory_unit), reached through the caller's own calls, so that this
+// interface holds no container type: listio::open_memory (statements.h)
+// makes one for a std::string. A call may throw std::bad_alloc, which the
+// statement reports as no memory (6700).
+struct memory_text {
+  void* text;  // the caller's text, passed to each call
+  // The text as it stands.
+  std::string_view (*contents)(const void* text);
+  // Appends a record's `length` bytes and an LF after them: all, or
+  // nothing when it throws.
+  void (*append_record)(void* text, const char* bytes, std::size_t length);
+  // Keeps the first `length` bytes of the text, which holds more.
+  void (*cut)(void* text, std::size_t length);
+};
+
+// Connects a unit to a text in memory, which the caller keeps alive until
+// close_unit or the end of the run. Read statements take its records in
+// order from its start, as they stand when they are read (a record ends at
+// LF, and a CR before the LF is dropped, as on a file); write statements
+// append their records, each ended by LF, and hold nothing back. The first
+// write after connecting appends; a write statement that follows a read
+// statement or rewind_unit first cuts the text where reading has reached,
+// as a file is cut. The end of the text is the end of file (6501), and the
+// end-of-file mark stays until rewind_unit, as on a file. rewind_unit goes
+// back to the start; close_unit disconnects. Reports name the unit
+// "memory" and its number: READ(memory 20). A unit already connected is
+// closed first. Several units may share one text, each reading from its own
+// position, as the caller may change the text between statements.
+// Returns 0, or 6314 for a unit number outside -32767..32767 (returned,
+// not reported).
+LISTIO_API int open_memory_unit(std::int32_t unit, const memory_text& text);
+
+// Positions a file or memory unit at its first record.
 LISTIO_API int rewind_unit(std::int32_t unit);
 
 // Hands the complete records written to a unit over to the system, so that
@@ -78,9 +111,10 @@ LISTIO_API int rewind_unit(std::int32_t unit);
 // not connected. A failure is reported as a write's.
 LISTIO_API int flush_unit(std::int32_t unit);
 
-// Writes out the file connected to a unit and closes it: the unit number
-// may then be connected again. Nothing for a unit not connected or a unit
-// of the console. A failure is reported as CLOSE(name), as at the end of
+// Writes out the file connected to a unit and closes it, or disconnects a
+// memory unit, leaving its text as it is: the unit number may then be
+// connected again. Nothing for a unit not connected or a unit of the
+// console. A failure is reported as CLOSE(name), as at the end of
 // the run.
 LISTIO_API int close_unit(std::int32_t unit);
 

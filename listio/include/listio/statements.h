@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -202,6 +203,19 @@ int get_item(Item&& item) {
   }
 }
 
+// The calls through which a memory unit reaches a std::string. A record
+// is appended whole or not at all: the room for it is reserved first.
+inline memory_text string_text(std::string& text) {
+  return {&text, [](const void* t) -> std::string_view { return *static_cast<const std::string*>(t); },
+          [](void* t, const char* bytes, std::size_t length) {
+            std::string& s = *static_cast<std::string*>(t);
+            s.reserve(s.size() + length + 1);
+            s.append(bytes, length);
+            s.push_back('\n');
+          },
+          [](void* t, std::size_t length) { static_cast<std::string*>(t)->resize(length); }};
+}
+
 #undef LISTIO_WRITE_ITEMS
 #undef LISTIO_READ_ITEMS
 
@@ -227,6 +241,13 @@ class statement_guard {
 // Connects a unit to a file by name.
 inline int open(std::int32_t unit, std::string_view name) {
   return open_unit(unit, name.data(), static_cast<std::int32_t>(name.size()));
+}
+
+// Connects a unit to the caller's string (open_memory_unit), which the
+// caller keeps alive until close or the end of the run; the string is
+// never copied.
+inline int open_memory(std::int32_t unit, std::string& text) {
+  return open_memory_unit(unit, items::string_text(text));
 }
 
 // Hands the unit's complete records over to the system (flush_unit).
