@@ -26,21 +26,29 @@ void mismatch(record_output&, const format_entry&, Item) {
 
 // In the order of the data descriptors' kinds.
 constexpr descriptor_writers writers[data_descriptor_kinds] = {
-    {[](record_output& out, const format_entry& e, std::int32_t v) { put_integer_field(out, v, e.first, e.second); },
+    {[](record_output& out, const format_entry& e, std::int32_t v) {
+       put_integer_field(out, v, e.first, e.second);
+     },
      mismatch<float>, mismatch<std::string_view>},
     {mismatch<std::int32_t>,
      [](record_output& out, const format_entry& e, float v) { put_fixed_field(out, v, e.first, e.second); },
      mismatch<std::string_view>},
     {mismatch<std::int32_t>,
-     [](record_output& out, const format_entry& e, float v) { put_exponent_field(out, v, e.first, e.second); },
+     [](record_output& out, const format_entry& e, float v) {
+       put_exponent_field(out, v, e.first, e.second);
+     },
      mismatch<std::string_view>},
     {mismatch<std::int32_t>, mismatch<float>,
      [](record_output& out, const format_entry& e, std::string_view v) { put_text_field(out, v, e.first); }},
 };
-static_assert(static_cast<int>(format_entry_kind::integer) == 0 && static_cast<int>(format_entry_kind::fixed) == 1 &&
-              static_cast<int>(format_entry_kind::exponent) == 2 && static_cast<int>(format_entry_kind::text) == 3);
+static_assert(static_cast<int>(format_entry_kind::integer) == 0 &&
+              static_cast<int>(format_entry_kind::fixed) == 1 &&
+              static_cast<int>(format_entry_kind::exponent) == 2 &&
+              static_cast<int>(format_entry_kind::text) == 3);
 
-const descriptor_writers& writers_of(format_entry_kind kind) { return writers[static_cast<std::size_t>(kind)]; }
+const descriptor_writers& writers_of(format_entry_kind kind) {
+  return writers[static_cast<std::size_t>(kind)];
+}
 
 void write_with(const descriptor_writers& w, record_output& out, const format_entry& e, std::int32_t value) {
   w.integer(out, e, value);
@@ -48,7 +56,8 @@ void write_with(const descriptor_writers& w, record_output& out, const format_en
 void write_with(const descriptor_writers& w, record_output& out, const format_entry& e, float value) {
   w.real(out, e, value);
 }
-void write_with(const descriptor_writers& w, record_output& out, const format_entry& e, std::string_view value) {
+void write_with(const descriptor_writers& w, record_output& out, const format_entry& e,
+                std::string_view value) {
   w.text(out, e, value);
 }
 

@@ -125,7 +125,7 @@ inline constexpr int exact_digit_capacity = 112;
 struct exact_decimal {
   int count = 0;
   int exponent = 0;
-  bool negative = false;  // the sign bit: also for -0.0
+  bool negative = false;                            // the sign bit: also for -0.0
   char digits[exact_digit_capacity + layout_room];  // whole-word stores reach past the digits
 };
 
