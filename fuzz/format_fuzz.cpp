@@ -3,9 +3,10 @@
 //
 // Input layout:
 //   byte 0        bits 0-2: number of items, 0 to 7
-//   byte 1        bit k set: item k is a text item (a mismatch for I), else
-//                 an integer
-//   4 bytes       per item, the integer value (little-endian)
+//   byte 1        bit k set: item k is a text (its 4 bytes, when the first
+//                 is even) or a real (their bits, when it is odd), else an
+//                 integer
+//   4 bytes       per item, its value (little-endian)
 //   the rest      the format text
 //
 // Checks: the compiled entries are well formed (one end or fault entry, at
@@ -13,6 +14,7 @@
 // outside literals make no difference, a run raises only the numbers of the
 // format faults and of the two run-time mismatches, and its records are
 // those of a plain reading of the entries.
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "condition.h"
 #include "format.h"
 #include "record_output.h"
+#include "reference/real_field_reference.h"
 
 namespace {
 
@@ -41,6 +44,7 @@ bool is_compile_fault(int number) {
   switch (number) {
     case 6980:
     case 6981:
+    case 6982:
     case 6983:
     case 6986:
     case 6988:
@@ -82,6 +86,18 @@ const char* entries_fault(const compiled_format& f) {
       case format_entry_kind::integer:
         if (e.first < 0 || e.second < 0 || (e.second > e.first && e.second != 1))
           return "bad width or digits";
+        break;
+      case format_entry_kind::fixed:
+      case format_entry_kind::exponent:
+        if (e.first < 0 || e.second < (e.kind == format_entry_kind::exponent ? 1 : 0))
+          return "bad width or places";
+        break;
+      case format_entry_kind::text:
+        if (e.first < listio::detail::whole_text) return "bad text width";
+        break;
+      case format_entry_kind::blanks:
+      case format_entry_kind::record_end:
+        if (e.first < 1) return "fewer than one blank or record end";
         break;
       case format_entry_kind::group_begin:
         if (e.first < 1) return "group repeated fewer than once";
@@ -159,7 +175,12 @@ double pass_cost(const compiled_format& f) {
   for (const format_entry& e : f.entries) {
     switch (e.kind) {
       case format_entry_kind::literal: open.back() += 1 + e.second; break;
-      case format_entry_kind::integer: open.back() += 1 + e.first; break;
+      case format_entry_kind::integer:
+      case format_entry_kind::text:
+      case format_entry_kind::blanks:
+      case format_entry_kind::record_end: open.back() += 1 + (e.first > 0 ? e.first : 0); break;
+      case format_entry_kind::fixed:
+      case format_entry_kind::exponent: open.back() += 1 + static_cast<double>(e.first) + e.second; break;
       case format_entry_kind::group_begin:
         open.push_back(0);
         counts.push_back(e.first);
@@ -192,22 +213,44 @@ std::string integer_field(std::int32_t value, std::int32_t width, std::int32_t d
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
-// The items of one statement: integers, or texts that no I descriptor takes.
-class item_list {
- public:
-  void add_integer(std::int32_t value) { items_.push_back({true, value}); }
-  void add_text() { items_.push_back({false, 0}); }
-  std::size_t size() const { return items_.size(); }
-  bool is_integer(std::size_t i) const { return items_[i].integer; }
-  std::int32_t integer(std::size_t i) const { return items_[i].value; }
-
- private:
-  struct item {
-    bool integer;
-    std::int32_t value;
-  };
-  std::vector<item> items_;
+// The items of one statement: integers, reals and texts.
+struct item {
+  format_entry_kind taken_by;  // I, F (and E) or A
+  std::int32_t integer = 0;
+  float real = 0;
+  std::string text;
 };
+
+// A field as a plain reading of its descriptor gives it, or 0 for an item
+// it does not take.
+int field(const format_entry& e, const item& i, std::string& record) {
+  const bool real_item = i.taken_by == format_entry_kind::fixed;
+  switch (e.kind) {
+    case format_entry_kind::integer:
+      if (i.taken_by != format_entry_kind::integer) return 0;
+      record += integer_field(i.integer, e.first, e.second);
+      return 1;
+    case format_entry_kind::fixed:
+      if (!real_item) return 0;
+      record += reference::fixed_field(i.real, e.first, e.second);
+      return 1;
+    case format_entry_kind::exponent:
+      if (!real_item) return 0;
+      record += reference::exponent_field(i.real, e.first, e.second);
+      return 1;
+    case format_entry_kind::text:
+      if (i.taken_by != format_entry_kind::text) return 0;
+      if (e.first == listio::detail::whole_text || i.text.size() >= static_cast<std::size_t>(e.first))
+        record += i.text.substr(
+            0, e.first == listio::detail::whole_text ? std::string::npos : static_cast<std::size_t>(e.first));
+      else
+        record += std::string(static_cast<std::size_t>(e.first) - i.text.size(), ' ') + i.text;
+      return 1;
+    default: return 0;
+  }
+}
+
+using item_list = std::vector<item>;
 
 struct outcome {
   std::vector<std::string> records;
@@ -247,8 +290,22 @@ outcome expected_run(const compiled_format& f, const item_list& items) {
             ++at;
           }
           break;
+        case format_entry_kind::blanks:
+          record.append(static_cast<std::size_t>(e.first), ' ');
+          ++at;
+          break;
+        case format_entry_kind::record_end:
+          for (std::int32_t k = 0; k < e.first; ++k) {
+            o.records.push_back(record);
+            record.clear();
+          }
+          ++at;
+          break;
         case format_entry_kind::fault: o.raised = e.first; return false;
         case format_entry_kind::integer:
+        case format_entry_kind::fixed:
+        case format_entry_kind::exponent:
+        case format_entry_kind::text:
         case format_entry_kind::end: return true;
       }
     }
@@ -261,7 +318,7 @@ outcome expected_run(const compiled_format& f, const item_list& items) {
   // Items but no descriptor at all (and no fault on the way): the error
   // comes before anything is placed.
   bool has_descriptor = false;
-  for (const format_entry& e : f.entries) has_descriptor |= e.kind == format_entry_kind::integer;
+  for (const format_entry& e : f.entries) has_descriptor |= listio::detail::is_data_descriptor(e.kind);
   if (items.size() > 0 && !has_descriptor && f.entries.back().kind == format_entry_kind::end)
     return stop(listio::detail::number_of(listio::detail::error_code::format_no_descriptor));
   bool took_item = false;
@@ -277,9 +334,8 @@ outcome expected_run(const compiled_format& f, const item_list& items) {
       took_item = false;
       continue;
     }
-    if (!items.is_integer(next))
+    if (!field(f.entries[at], items[next], record))
       return stop(listio::detail::number_of(listio::detail::error_code::item_mismatch));
-    record += integer_field(items.integer(next), f.entries[at].first, f.entries[at].second);
     ++at;
     ++next;
     took_item = true;
@@ -307,10 +363,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (std::size_t k = 0; k < count; ++k) {
     std::uint32_t value = 0;
     for (std::size_t b = 0; b < 4; ++b) value |= static_cast<std::uint32_t>(at(2 + 4 * k + b)) << (8 * b);
-    if ((texts >> k) & 1)
-      items.add_text();
-    else
-      items.add_integer(static_cast<std::int32_t>(value));
+    item i;
+    if (((texts >> k) & 1) == 0) {
+      i.taken_by = format_entry_kind::integer;
+      i.integer = static_cast<std::int32_t>(value);
+    } else if ((value & 1) == 0) {
+      i.taken_by = format_entry_kind::text;
+      for (std::size_t b = 0; b < 4; ++b) i.text += static_cast<char>(value >> (8 * b));
+    } else {
+      i.taken_by = format_entry_kind::fixed;
+      i.real = std::bit_cast<float>(value);
+    }
+    items.push_back(i);
   }
   const std::size_t header = 2 + 4 * count;
   const std::string_view text =
@@ -335,11 +399,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   listio::detail::format_runner runner;
   try {
     runner.start(compiled);
-    for (std::size_t k = 0; k < items.size(); ++k) {
-      if (items.is_integer(k))
-        runner.integer(out, items.integer(k));
+    for (const item& i : items) {
+      if (i.taken_by == format_entry_kind::integer)
+        runner.integer(out, i.integer);
+      else if (i.taken_by == format_entry_kind::text)
+        runner.text(out, i.text);
       else
-        runner.other_item(out);
+        runner.real(out, i.real);
     }
     runner.finish(out);
   } catch (const listio::detail::raised_condition& r) {

@@ -237,8 +237,14 @@ TEST(Diagnostics, NameWhatTheReportLeavesOut) {
       {"a long exception text", [] { throw std::runtime_error(std::string(150, 'x')); },
        exception_report + "- the exception said: \"" + std::string(100, 'x') + "\"...\r\n"},
       {"a refused descriptor",
-       [] { listio::write_formatted(listio::default_output_unit, "(I4, F8.2)", 5, 1.5f); },
-       support::unit_report(6992, "WRITE", "CON") + "- the descriptor refused: \"F8.2\"\r\n"},
+       [] { listio::write_formatted(listio::default_output_unit, "(I4, G8.2)", 5, 1.5f); },
+       support::unit_report(6992, "WRITE", "CON") + "- the descriptor refused: \"G8.2\"\r\n"},
+      {"a real descriptor without its digits",
+       [] { listio::write_formatted(listio::default_output_unit, "(I4, E10)", 5, 1.5f); },
+       support::unit_report(6982, "WRITE", "CON") + "- the descriptor refused: \"E10\"\r\n"},
+      {"an integer descriptor without its width",
+       [] { listio::write_formatted(listio::default_output_unit, "(I4, I)", 5, 6); },
+       support::unit_report(6980, "WRITE", "CON") + "- the descriptor refused: \"I\"\r\n"},
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,9 @@ listio::detail::record_room collect(void* destination, const char* bytes, std::s
 }
 
 using item = std::variant<std::int32_t, float, std::string_view>;
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 struct format_case {
   std::string format;
@@ -90,14 +94,75 @@ const std::vector<format_case> cases = {
     {"(99999999999I4)", {5}, "", 6991},
     {"(I2147483648)", {5}, "", 6991},
     {nested(17), {5}, "", 6986},
-    {"(A4)", {5}, "", 6992},
-    {"('x',2f8.2)", {5}, "x", 6992},
-    {"(I3,'x',A4)", {5}, "  5x", 6992},
-    {"(I3,A4", {5}, "  5", 6992},
+    {"(G4)", {5}, "", 6992},
+    {"('x',2d8.2)", {5}, "x", 6992},
+    {"(I3,'x',L4)", {5}, "  5x", 6992},
+    {"(I3,L4", {5}, "  5", 6992},
     {"(I4,~)", {5}, "   5", 6989},
     {"(I3.99999999999)", {5}, "", 6991},
     {"(I3)", {1.5f}, "", 6207},
+    {"(A)", {1.5f}, "", 6207},
     {"('a',I3)", {"ab"sv}, "a", 6207},
+    {"('a',F8.3)", {5}, "a", 6207},
+    {"(E10.3)", {5}, "", 6207},
+    {"(A4)", {5}, "", 6207},
+    {"(F8.3)", {"ab"sv}, "", 6207},
+    {"(I1,E10.3)", {1, "ab"sv}, "1", 6207},
+
+    // Fw.d: the exact value rounded half away from zero to d places.
+    {"(F8.3)",
+     {1.5f, 0.0004f, -0.0004f, 0.0f, -0.0f, 0.0005f, -2.5f},
+     "   1.500\n   0.000\n  -0.000\n   0.000\n   0.000\n   0.001\n  -2.500\n"},
+    {"(F5.2)", {0.125f, -0.125f, 0.375f, 9.995f, 99.995f}, " 0.13\n-0.13\n 0.38\n 9.99\n*****\n"},
+    {"(F4.0)", {2.5f, -2.5f, 0.5f, 0.4f, -0.5f}, "  3.\n -3.\n  1.\n  0.\n -1.\n"},
+    {"(F6.3)", {9.9996f, 99.9996f}, "10.000\n******\n"},
+    {"(F6.1)", {1234.5f, -1234.5f}, "1234.5\n******\n"},
+    {"(F24.20)", {0.1f}, "  0.10000000149011611938\n"},
+    {"(F41.1)",
+     {3.40282346638528859811704183484516925440e38f},
+     "340282346638528859811704183484516925440.0\n"},
+    {"(F3.1)", {1.0e-45f}, "0.0\n"},
+    {"(F0.0, F2.0)", {1.0f, 1.0f}, "1.\n"},
+    {"(F5.1)", {inf, -inf, nan}, "  Inf\n -Inf\n  NaN\n"},
+    {"(F2.0, E2.1)", {inf, nan}, "****\n"},
+    {"(F8)", {1.0f}, "", 6982},
+    {"(F8.)", {1.0f}, "", 6982},
+    {"(F)", {1.0f}, "", 6982},
+    {"('a',F.2)", {1.0f}, "a", 6982},
+
+    // Ew.d: "0.", d significant digits, the exponent in two digits.
+    {"(E10.3)",
+     {0.0f, -0.0f, 1.5f, -1.5f, 1000.0f, 0.001f},
+     " 0.000E+00\n 0.000E+00\n 0.150E+01\n-0.150E+01\n 0.100E+04\n 0.100E-02\n"},
+    {"(E8.1)", {0.25f, 9.5f, -0.96f, 0.05f}, " 0.3E+00\n 0.1E+02\n-0.1E+01\n 0.5E-01\n"},
+    {"(E12.5)", {3.40282346638528859811704183484516925440e38f, 1.0e-45f}, " 0.34028E+39\n 0.14013E-44\n"},
+    {"(E9.3)", {1.5f, -1.5f}, "0.150E+01\n*********\n"},
+    {"(E5.1)", {inf}, "  Inf\n"},
+    {"(E10)", {1.0f}, "", 6982},
+    {"(E10.0)", {1.0f}, "", 6982},
+    {"(I1,e)", {1, 1.0f}, "1", 6982},
+
+    // A and Aw: the text whole, right-justified, or its first w characters.
+    {"(A)", {"abc"sv, ""sv}, "abc\n\n"},
+    {"(A5)", {"abc"sv, "abcdefg"sv, ""sv}, "  abc\nabcde\n     \n"},
+    {"(A0,'|')", {"abc"sv}, "|\n"},
+    {"(2a3)", {"a"sv, "bcde"sv, "f"sv}, "  abcd\n  f\n"},
+
+    // nX places n blanks; / ends the record, n/ n of them.
+    {"(I2,3X,I2)", {1, 2}, " 1    2\n"},
+    {"(X,I1,x)", {5}, " 5 \n"},
+    {"(I1/I1)", {1, 2}, "1\n2\n"},
+    {"(I1,2/,I1)", {1, 2}, "1\n\n2\n"},
+    {"(I1/)", {1, 2}, "1\n\n2\n\n"},
+    {"(/)", {}, "\n\n"},
+    {"(0X,I1)", {5}, "", 6994},
+    {"(0/,I1)", {5}, "", 6994},
+    {"(2(1X),I1)", {5}, "  5\n"},
+
+    // Repeat counts and mixed items.
+    {"(3F4.1)", {1.0f, 2.0f, 3.0f, 4.0f}, " 1.0 2.0 3.0\n 4.0\n"},
+    {"(2(A,E9.2))", {"x"sv, 1.0f, "y"sv, 2.0f}, "x 0.10E+01y 0.20E+01\n"},
+    {"('x=',F6.2,' n=',I3,1X,A)", {1.5f, 7, "ok"sv}, "x=  1.50 n=  7 ok\n"},
     // Items and no descriptor: nothing is placed before the error.
     {"('abc')", {5}, "", 6993},
     {"()", {5}, "", 6993},
@@ -140,8 +205,10 @@ TEST(Format, RunsAgainstItems) {
       for (const item& i : c.items) {
         if (auto* n = std::get_if<std::int32_t>(&i))
           runner.integer(out, *n);
+        else if (auto* x = std::get_if<float>(&i))
+          runner.real(out, *x);
         else
-          runner.other_item(out);
+          runner.text(out, std::get<std::string_view>(i));
       }
       runner.finish(out);
     } catch (const listio::detail::raised_condition& r) {

@@ -50,6 +50,24 @@ TEST(FormattedWrite, FileRecordsAreTheCharactersAndCrLf) {
   EXPECT_EQ(show(r.files["prost.dat"]), show("   2\r\n   3\r\n1009\r\n****\r\n01\r\n+2\r\n"));
 }
 
+// Reals and texts through the statement calls: the items reach F, E and A
+// as write_real and write_text pass them, and / ends a record in the file.
+TEST(FormattedWrite, RealsAndTextsReachTheirDescriptors) {
+  result r = run_body({}, [] {
+    listio::open(20, "tablica.dat");
+    listio::write_formatted(20, "(A3,F8.3,2X,E10.3/1X,A)", "ab", 1.5f, -0.0004f, "kraj");
+    listio::begin_write(20, "(A,F6.2)", -1);
+    listio::write_text("x=", 2);
+    listio::write_real(-2.345f);
+    listio::end_write();
+    listio::write_formatted(default_output_unit, "(' x=',F8.3,2X,E10.3,1X,A)", 1.5f, -0.0004f, "m");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(show(r.files["tablica.dat"]), show(" ab   1.500  -0.400E-03\r\n kraj\r\nx= -2.35\r\n"));
+  EXPECT_EQ(show(r.out), show("x=   1.500  -0.400E-03 m\r\n"));
+}
+
 TEST(FormattedWrite, TwoItemsGiveTwoRecords) {
   result r = run_body({}, [] {
     listio::open(20, "prost.dat");

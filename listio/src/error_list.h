@@ -52,6 +52,7 @@
   E(6772, no_memory_for_array, "no memory for the array")                             \
   E(6980, format_no_width, "integer edit descriptor without a width")                 \
   E(6981, format_no_open, "format does not begin with (")                             \
+  E(6982, format_no_real_width, "real edit descriptor without a width and digits")    \
   E(6983, format_count_before_item, "repeat count before an item that takes none")    \
   E(6986, format_too_deep, "groups in the format nested too deep")                    \
   E(6988, format_unclosed, "format ends before its closing )")                        \

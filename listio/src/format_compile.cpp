@@ -13,11 +13,42 @@ namespace {
 
 constexpr int end_of_text = -1;
 
+char upper(int c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c); }
+
 // First characters of the edit descriptors that are known but not supported,
 // so that they are refused as such rather than as stray characters.
 bool is_unsupported_descriptor(int c) {
-  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-  return std::string_view("ABDEFGHLOPQSTXZ/:$\\").find(static_cast<char>(c)) != std::string_view::npos;
+  return std::string_view("BDGHLOPQSTZ:$\\").find(upper(c)) != std::string_view::npos;
+}
+
+// What may follow the width of a data descriptor.
+enum class after_width : std::uint8_t {
+  nothing,         // A
+  minimum_digits,  // I: optionally ".m", m <= w
+  places,          // F and E: ".d", d >= least_places
+};
+
+// The data descriptors: their letters and what follows the letter.
+struct descriptor_syntax {
+  char letter;
+  format_entry_kind kind;
+  bool needs_width;
+  after_width then;
+  std::int32_t least_places;
+  error_code incomplete;  // a width or digits missing
+};
+
+constexpr descriptor_syntax data_descriptors[] = {
+    {'I', format_entry_kind::integer, true, after_width::minimum_digits, 0, error_code::format_no_width},
+    {'F', format_entry_kind::fixed, true, after_width::places, 0, error_code::format_no_real_width},
+    {'E', format_entry_kind::exponent, true, after_width::places, 1, error_code::format_no_real_width},
+    {'A', format_entry_kind::text, false, after_width::nothing, 0, error_code::none},
+};
+
+const descriptor_syntax* data_descriptor_of(int c) {
+  for (const descriptor_syntax& d : data_descriptors)
+    if (d.letter == upper(c)) return &d;
+  return nullptr;
 }
 
 class format_reader {
@@ -57,9 +88,14 @@ class format_reader {
       if (c == '\'' || c == '"') {
         if (counted) return fault(error_code::format_count_before_item);
         if (!read_literal(static_cast<char>(c))) return;
-      } else if (c == 'I' || c == 'i') {
+      } else if (const descriptor_syntax* descriptor = data_descriptor_of(c)) {
+        if (!read_data_descriptor(*descriptor, count)) return;
+      } else if (upper(c) == 'X') {
         ++pos_;
-        if (!read_integer(count)) return;
+        add(format_entry_kind::blanks, count);  // nX: n blanks, no repeat
+      } else if (c == '/') {
+        ++pos_;
+        add(format_entry_kind::record_end, count);
       } else if (c == end_of_text) {
         return fault(error_code::format_unclosed);
       } else if (is_unsupported_descriptor(c)) {
@@ -104,8 +140,14 @@ class format_reader {
   bool places_nothing(std::size_t group_begin) const {
     for (std::size_t i = group_begin + 1; i < out_.entries.size(); ++i) {
       const format_entry& entry = out_.entries[i];
-      if (entry.kind == format_entry_kind::integer) return false;
-      if (entry.kind == format_entry_kind::literal && entry.second > 0) return false;
+      switch (entry.kind) {
+        case format_entry_kind::literal:
+          if (entry.second > 0) return false;
+          break;
+        case format_entry_kind::group_begin:
+        case format_entry_kind::group_end: break;
+        default: return false;  // a descriptor, blanks or a record end
+      }
     }
     return true;
   }
@@ -145,34 +187,51 @@ class format_reader {
     return true;
   }
 
-  // After the "I".
-  bool read_integer(std::int32_t count) {
-    if (!digit_next()) {
-      fault(error_code::format_no_width);
+  // From the descriptor's letter.
+  bool read_data_descriptor(const descriptor_syntax& descriptor, std::int32_t count) {
+    const std::size_t start = pos_++;
+    std::int32_t width = whole_text;
+    std::int32_t digits = 1;  // I's minimum digits when not given
+    const auto incomplete = [&] {
+      out_.refused = descriptor_at(start);
+      fault(descriptor.incomplete);
       return false;
+    };
+    if (digit_next()) {
+      if (!read_number(width)) return false;
+    } else if (descriptor.needs_width) {
+      return incomplete();
     }
-    std::int32_t width = 0;
-    std::int32_t digits = 1;
-    if (!read_number(width)) return false;
-    if (peek() == '.') {
-      ++pos_;
-      if (!digit_next()) {
-        fault(error_code::format_unexpected);
-        return false;
-      }
-      if (!read_number(digits)) return false;
-      if (digits > width) {
-        fault(error_code::format_digits_exceed_width);
-        return false;
-      }
+    switch (descriptor.then) {
+      case after_width::nothing: digits = 0; break;
+      case after_width::minimum_digits:
+        if (peek() != '.') break;
+        ++pos_;
+        if (!digit_next()) {
+          fault(error_code::format_unexpected);
+          return false;
+        }
+        if (!read_number(digits)) return false;
+        if (digits > width) {
+          fault(error_code::format_digits_exceed_width);
+          return false;
+        }
+        break;
+      case after_width::places:
+        if (peek() != '.') return incomplete();
+        ++pos_;
+        if (!digit_next()) return incomplete();
+        if (!read_number(digits)) return false;
+        if (digits < descriptor.least_places) return incomplete();
+        break;
     }
     if (count == 1) {
-      add(format_entry_kind::integer, width, digits);
+      add(descriptor.kind, width, digits);
       return true;
     }
     std::size_t begin = out_.entries.size();
     add(format_entry_kind::group_begin, count);
-    add(format_entry_kind::integer, width, digits);
+    add(descriptor.kind, width, digits);
     add(format_entry_kind::group_end, static_cast<std::int32_t>(begin));
     return true;
   }

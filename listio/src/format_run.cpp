@@ -3,35 +3,62 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 #include "condition.h"
-#include "digit_text.h"
 #include "format.h"
 
 namespace listio::detail {
 namespace {
 
-// Iw.m: at least m digits (none for 0 with m = 0), "-" for negatives,
-// right-justified in w columns, or w asterisks when it does not fit.
-void put_integer(record_output& out, std::int32_t value, std::int32_t width, std::int32_t min_digits) {
-  auto magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) magnitude = 0U - magnitude;
-  char digits[decimal_text_room];
-  // Zero has no digit of its own: the zeros below give it the m it asks for.
-  const std::size_t count = magnitude == 0 ? 0 : static_cast<std::size_t>(unsigned_text(magnitude, digits));
-  std::size_t zeros =
-      static_cast<std::size_t>(min_digits) > count ? static_cast<std::size_t>(min_digits) - count : 0;
-  std::size_t length = zeros + count + (value < 0 ? 1u : 0u);
-  auto columns = static_cast<std::size_t>(width);
-  if (length > columns) {
-    std::memset(out.room(columns), '*', columns);
-    return;
-  }
-  out.put_blanks(columns - length);
-  if (value < 0) out.put("-", 1);
-  if (zeros > 0) std::memset(out.room(zeros), '0', zeros);
-  out.put(digits, count);
+// Each data descriptor's writer for each kind of item; an item it does not
+// take raises 6207.
+struct descriptor_writers {
+  void (*integer)(record_output& out, const format_entry& entry, std::int32_t value);
+  void (*real)(record_output& out, const format_entry& entry, float value);
+  void (*text)(record_output& out, const format_entry& entry, std::string_view characters);
+};
+
+template <class Item>
+void mismatch(record_output&, const format_entry&, Item) {
+  raise(error_code::item_mismatch);
+}
+
+// In the order of the data descriptors' kinds.
+constexpr descriptor_writers writers[data_descriptor_kinds] = {
+    {[](record_output& out, const format_entry& e, std::int32_t v) {
+       put_integer_field(out, v, e.first, e.second);
+     },
+     mismatch<float>, mismatch<std::string_view>},
+    {mismatch<std::int32_t>,
+     [](record_output& out, const format_entry& e, float v) { put_fixed_field(out, v, e.first, e.second); },
+     mismatch<std::string_view>},
+    {mismatch<std::int32_t>,
+     [](record_output& out, const format_entry& e, float v) {
+       put_exponent_field(out, v, e.first, e.second);
+     },
+     mismatch<std::string_view>},
+    {mismatch<std::int32_t>, mismatch<float>,
+     [](record_output& out, const format_entry& e, std::string_view v) { put_text_field(out, v, e.first); }},
+};
+static_assert(static_cast<int>(format_entry_kind::integer) == 0 &&
+              static_cast<int>(format_entry_kind::fixed) == 1 &&
+              static_cast<int>(format_entry_kind::exponent) == 2 &&
+              static_cast<int>(format_entry_kind::text) == 3);
+
+const descriptor_writers& writers_of(format_entry_kind kind) {
+  return writers[static_cast<std::size_t>(kind)];
+}
+
+void write_with(const descriptor_writers& w, record_output& out, const format_entry& e, std::int32_t value) {
+  w.integer(out, e, value);
+}
+void write_with(const descriptor_writers& w, record_output& out, const format_entry& e, float value) {
+  w.real(out, e, value);
+}
+void write_with(const descriptor_writers& w, record_output& out, const format_entry& e,
+                std::string_view value) {
+  w.text(out, e, value);
 }
 
 }  // namespace
@@ -42,10 +69,10 @@ void format_runner::start(const compiled_format& format) {
   depth_ = 0;
   took_item_ = false;
   has_descriptor_ = std::any_of(format.entries.begin(), format.entries.end(),
-                                [](const format_entry& e) { return e.kind == format_entry_kind::integer; });
+                                [](const format_entry& e) { return is_data_descriptor(e.kind); });
 }
 
-// Runs entries up to the next integer descriptor or the end entry and
+// Runs entries up to the next data descriptor or the end entry and
 // leaves the position on it; a fault entry raises its condition.
 bool format_runner::advance(record_output& out) {
   for (;;) {
@@ -53,6 +80,14 @@ bool format_runner::advance(record_output& out) {
     switch (entry.kind) {
       case format_entry_kind::literal:
         out.put(format_->literals.data() + entry.first, static_cast<std::size_t>(entry.second));
+        ++position_;
+        break;
+      case format_entry_kind::blanks:
+        out.put_blanks(static_cast<std::size_t>(entry.first));
+        ++position_;
+        break;
+      case format_entry_kind::record_end:
+        for (std::int32_t k = 0; k < entry.first; ++k) out.end_record();
         ++position_;
         break;
       case format_entry_kind::group_begin:
@@ -72,7 +107,10 @@ bool format_runner::advance(record_output& out) {
         condition.explanation = format_->refused;
         throw condition;
       }
-      case format_entry_kind::integer: return true;
+      case format_entry_kind::integer:
+      case format_entry_kind::fixed:
+      case format_entry_kind::exponent:
+      case format_entry_kind::text: return true;
       case format_entry_kind::end: return false;
     }
   }
@@ -95,20 +133,20 @@ const format_entry& format_runner::next_descriptor(record_output& out) {
   return format_->entries[position_];
 }
 
-void format_runner::integer(record_output& out, std::int32_t value) {
+template <class Item>
+void format_runner::take(record_output& out, Item item) {
   const format_entry& entry = next_descriptor(out);
-  put_integer(out, value, entry.first, entry.second);
+  write_with(writers_of(entry.kind), out, entry, item);
   ++position_;
   took_item_ = true;
 }
 
-void format_runner::other_item(record_output& out) {
-  next_descriptor(out);
-  raise(error_code::item_mismatch);
-}
+void format_runner::integer(record_output& out, std::int32_t value) { take(out, value); }
+void format_runner::real(record_output& out, float value) { take(out, value); }
+void format_runner::text(record_output& out, std::string_view characters) { take(out, characters); }
 
 void format_runner::finish(record_output& out) {
-  advance(out);  // literals after the last descriptor used belong to the record too
+  advance(out);  // what follows the last descriptor used belongs to the record too
   out.end_record();
 }
 

@@ -115,4 +115,21 @@ char* real_text_ending_at(float value, char* end);
 // name for a value that is not finite; returns the length.
 int real_text(float value, char* out);
 
+// A finite 4-byte real is m x 2^e with m < 2^24 and -149 <= e <= 104: at
+// most 39 digits before the point and 149 after it, of which at most 112
+// are significant (as many as 2^24 x 5^149 has).
+inline constexpr int exact_digit_capacity = 112;
+
+// Every decimal digit of a finite 4-byte real, from the first nonzero one to
+// the last: |value| = 0.d1d2...dcount x 10^exponent. Zero has no digits.
+struct exact_decimal {
+  int count = 0;
+  int exponent = 0;
+  bool negative = false;                            // the sign bit: also for -0.0
+  char digits[exact_digit_capacity + layout_room];  // whole-word stores reach past the digits
+};
+
+// The exact decimal value of a finite 4-byte real, with no rounding.
+void exact_decimal_digits(float value, exact_decimal& out);
+
 }  // namespace listio::detail

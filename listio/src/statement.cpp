@@ -38,7 +38,8 @@ void write_hint(const raised_condition& condition, statement_kind kind) {
   if (condition.code == error_code::unit_not_connected) return write_unit_hint(the_statement.unit);
   if (condition.code == error_code::program_exception)
     return write_explanation("the exception said", condition.explanation);
-  if (condition.code == error_code::format_unsupported)
+  if (condition.code == error_code::format_unsupported || condition.code == error_code::format_no_width ||
+      condition.code == error_code::format_no_real_width)
     return write_explanation("the descriptor refused", condition.explanation);
   const connection* conn = condition.conn;
   const std::string_view value = condition.position ? condition.position->value : std::string_view();

@@ -71,7 +71,7 @@ const Element* elements_of(const void* data, std::size_t count) {
 
 void put_text(writer_state& w, record_output& out, std::string_view characters) {
   if (w.formatted)
-    w.runner.other_item(out);
+    w.runner.text(out, characters);
   else
     w.layout.text(out, characters);
 }
@@ -85,7 +85,7 @@ void put_value(writer_state& w, record_output& out, std::int32_t value) {
 
 void put_value(writer_state& w, record_output& out, float value) {
   if (w.formatted)
-    w.runner.other_item(out);
+    w.runner.real(out, value);
   else
     w.layout.real(out, value);
 }

@@ -62,18 +62,19 @@ inline constexpr expected_message expected_messages[] = {
     {6763, "no memory for a temporary array"},
     {6772, "no memory for the array"},
     // Formats, raised when the running format reaches the fault.
-    {6207, "edit descriptor does not match the item"},  // a real item meets I
+    {6207, "edit descriptor does not match the item"},  // a real item meets I, a text F
     {6980, "integer edit descriptor without a width"},  // I alone
     {6981, "format does not begin with ("},
-    {6983, "repeat count before an item that takes none"},  // 3'a'
-    {6986, "groups in the format nested too deep"},         // more than 16 inner groups
-    {6988, "format ends before its closing )"},             // also an open literal
-    {6989, "unexpected character in the format"},           // a stray comma or character
-    {6990, "minimum digits larger than the field width"},   // I2.3
-    {6991, "number in the format too large"},               // beyond 32 bits
-    {6992, "edit descriptor not supported"},                // F, A, X and the other descriptors
-    {6993, "format has no edit descriptor for the item"},   // items and no I
-    {6994, "repeat count of zero in the format"},           // 0I4
+    {6982, "real edit descriptor without a width and digits"},  // F8, E10, E10.0
+    {6983, "repeat count before an item that takes none"},      // 3'a'
+    {6986, "groups in the format nested too deep"},             // more than 16 inner groups
+    {6988, "format ends before its closing )"},                 // also an open literal
+    {6989, "unexpected character in the format"},               // a stray comma or character
+    {6990, "minimum digits larger than the field width"},       // I2.3
+    {6991, "number in the format too large"},                   // beyond 32 bits
+    {6992, "edit descriptor not supported"},                    // G, D, L, T and the other descriptors
+    {6993, "format has no edit descriptor for the item"},       // items and no I, F, E or A
+    {6994, "repeat count of zero in the format"},               // 0I4
 };
 
 // Floating-point faults: the letter M and the math context.
