@@ -42,6 +42,43 @@ TEST(Examples, RowSumsFormattedAndListDirected) {
       << show(r.out);
 }
 
+// The same formatted lines of reals go to a file (CR LF) and to a string
+// (LF), which the program shows on the console.
+TEST(Examples, RealReportIntoAFileAndIntoMemory) {
+  result r = run_example(REAL_REPORT_PATH, {{"measurements.dat", example_file("measurements.dat")}});
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  // 1X, then the fields: values F9.4 (98765.4 does not fit), sum F10.3,
+  // mean E11.3.
+  const std::string lines[] = {
+      " " + std::string(21, ' ') + "values" + std::string(7, ' ') + "sum" + std::string(7, ' ') + "mean",
+      " "
+      "  12.5000"
+      "   3.2500"
+      "  -0.0004"
+      "    15.750"
+      "  0.525E+01",
+      " "
+      "1250.0000"
+      "   0.5000"
+      "   7.0000"
+      "  1257.500"
+      "  0.419E+03",
+      " "
+      "  -3.7500"
+      "   0.0000"
+      "*********"
+      " 98761.648"
+      "  0.329E+05",
+  };
+  // The file takes each record as it is; the console takes the blank of
+  // the list-directed record that carries each line as its line control.
+  std::string file;
+  for (const std::string& line : lines) file += line + "\r\n";
+  const std::string& console = file;
+  EXPECT_EQ(r.files["report.txt"], file) << show(r.files["report.txt"]);
+  EXPECT_EQ(r.out, console) << show(r.out);
+}
+
 TEST(Examples, DialogueCatchesBadInputAndTheEndOfInput) {
   struct row {
     const char* what;
