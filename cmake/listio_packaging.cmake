@@ -91,4 +91,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${listio_developme
 install(FILES ${PROJECT_SOURCE_DIR}/examples/row_sums.cpp ${PROJECT_SOURCE_DIR}/examples/matrix.dat
   ${PROJECT_SOURCE_DIR}/examples/dialogue.cpp ${PROJECT_SOURCE_DIR}/examples/dialogue-answers.txt
   ${PROJECT_SOURCE_DIR}/examples/run_time_arrays.cpp ${PROJECT_SOURCE_DIR}/examples/values.dat
+  ${PROJECT_SOURCE_DIR}/examples/matrix_report.cpp ${PROJECT_SOURCE_DIR}/examples/grid.dat
+  ${PROJECT_SOURCE_DIR}/examples/real_report.cpp ${PROJECT_SOURCE_DIR}/examples/measurements.dat
   DESTINATION ${listio_development_docdir}/examples COMPONENT listio_development)
