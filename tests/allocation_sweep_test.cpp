@@ -141,6 +141,15 @@ int formatted_writes() {
   return 0;
 }
 
+// The format of a file's first formatted statement is compiled at its
+// begin, before the file is set up: its storage report still names the file.
+int format_for_a_file() {
+  listio::open(11, records_file);
+  mark("format");
+  listio::write_formatted(11, "(I4, ' x')", 7);
+  return 0;
+}
+
 int lists_and_tables() {
   listio::write(default_output_unit, "pre nizova");
   listio::list<float> values;
@@ -210,6 +219,7 @@ std::vector<sequence> sequences() {
        {{"open", unit_report(6700, "OPEN", records_file)},
         {"long record", unit_report(6700, "WRITE", records_file)}}},
       {"formatted writes", {}, formatted_writes, {{"format", unit_report(6700, "WRITE", "CON")}}},
+      {"a format for a file", {}, format_for_a_file, {{"format", unit_report(6700, "WRITE", records_file)}}},
       {"a list and a table",
        {},
        lists_and_tables,

@@ -456,6 +456,30 @@ TEST(TerminalFaults, AFailedLineEndBeforeACatchingReadIsReported) {
   EXPECT_EQ(r.out, "pitanje") << show(r.out);
 }
 
+// On a terminal the prompt of a blank name goes out before the name is
+// read, and so does the line it ends first: a failure of either is the
+// console's write, not the open's.
+TEST(TerminalFaults, AFailedPromptIsReportedAsTheConsolesWrite) {
+  for (bool line_open : {false, true}) {
+    SCOPED_TRACE(line_open);
+    options o;
+    o.input = stream::terminal;
+    o.output = stream::terminal;
+    o.input_bytes = "a.dat\r\n";
+    o.timeout_ms = 5000;
+    result r = run_body(o, [line_open] {
+      if (line_open) say("pitanje");
+      platform().write = standard_output_failing;
+      listio::open(10, "");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, unit_report(6423, "WRITE", "CON")) << show(r.err);
+    EXPECT_EQ(r.out, line_open ? "pitanje" : "") << show(r.out);
+    EXPECT_TRUE(r.files.empty());
+  }
+}
+
 // Without the terminal test the console line rules of a terminal are off.
 TEST(TerminalFaults, LongTerminalLineReadsWhenTheTestFails) {
   options o;

@@ -462,6 +462,24 @@ TEST(Open, PromptStartsItsOwnLineAndEndOfInputEndsIt) {
   EXPECT_EQ(r.err, unit_report(6501, "OPEN", "")) << show(r.err);
 }
 
+// The prompt of a blank name is console output: when it cannot be written,
+// the report names the console's write, not the open, whatever the file.
+TEST(Open, PromptThatCannotBeWrittenIsReportedAsTheConsolesWrite) {
+  for (stream output : {stream::closed, stream::broken_pipe}) {
+    SCOPED_TRACE(output == stream::closed ? "closed" : "a broken pipe");
+    options o;
+    o.output = output;
+    o.input_bytes = "a.dat\n";
+    result r = run_body(o, [] {
+      listio::open(10, "");
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, unit_report(6423, "WRITE", "CON")) << show(r.err);
+    EXPECT_TRUE(r.files.empty());
+  }
+}
+
 // No name at all (a null name of length 0) is a blank name: it takes the
 // next command-line argument.
 TEST(Open, NullNameOfLengthZeroIsABlankName) {

@@ -1,8 +1,10 @@
 // A run-time error on its way up to the statement that catches or reports
 // it. Lower layers raise the condition; what its report names is filled in
-// on the way: by the layer that knows better than the statement in
-// progress (a file closed inside an open statement, console output of an
-// earlier write statement), and otherwise by the statement that catches it.
+// on the way up, each fact once, by the first layer that knows it: the
+// kind by the console's output (a write's) or by a close (also one that an
+// open makes to replace a connection), else by the statement in progress;
+// the unit by the connection that failed, else by the statement's unit. A
+// fact once set is never replaced, so the layer nearest the fault decides.
 #pragma once
 
 #include <cstddef>
@@ -51,13 +53,23 @@ struct raised_condition {
   std::optional<read_position> position;  // set by a read statement
   std::string_view explanation;           // for the hint: an exception's what(), a refused descriptor
 
-  // The statement in progress fills in what no lower layer did.
-  void name_unit(const connection* statement_conn) {
-    if (!conn && !name) conn = statement_conn;
+  void set_kind(statement_kind in) {
+    if (!kind) kind = in;
+  }
+  // The unit, by its live connection or by a name held by value: one fact.
+  bool names_unit() const { return conn || name; }
+  void set_unit(const connection* unit) {
+    if (!names_unit()) conn = unit;
+  }
+  void set_unit_name(const unit_name& held) {
+    if (!names_unit()) name = held;
   }
 };
 
 // Raises `code`; the statement's frame catches it.
 [[noreturn]] void raise(error_code code);
+
+// Raises `code` as a failure of `kind` on `unit`, for a layer that knows both.
+[[noreturn]] void raise(error_code code, statement_kind kind, const connection& unit);
 
 }  // namespace listio::detail

@@ -107,21 +107,8 @@ std::size_t check_terminal_line(connection& conn, std::size_t n) {
   return n;
 }
 
-// Console output that a read hands over before it reads: it is an earlier
-// write statement's, and so is its failure, which no catch flag of the
-// read catches.
-template <class Step>
-void hand_over_earlier_output(Step step) {
-  try {
-    step();
-  } catch (raised_condition& condition) {
-    condition.kind = statement_kind::write;
-    throw;
-  }
-}
-
 std::size_t refill_console(connection& conn) {
-  hand_over_earlier_output([] { output.flush(); });  // what was written shows before the wait for input
+  output.flush();  // what was written shows before the wait for input
   std::size_t n = 0;
   drop_input(conn);  // a failed or refused line leaves nothing behind
   if (read_retrying(standard_input, conn.buffer.get(), conn.capacity, &n) != os_error::none)
@@ -133,7 +120,7 @@ std::size_t refill_terminal(connection& conn) { return check_terminal_line(conn,
 
 void prepare_console(connection& conn, bool for_read) {
   if (!for_read || !static_cast<console_connection&>(conn).shared || !conn.writing) return;
-  hand_over_earlier_output([] { output.end_line(); });
+  output.end_line();
   drop_input(conn);
   conn.writing = false;
 }
@@ -259,12 +246,15 @@ void console_output::hand_over_full_block() {
 
 // What follows a failed write is lost, a signal's hand-over included, so
 // that standard output holds a prefix of the run's output; the statement
-// that wrote reports the failure once.
+// that wrote reports the failure once. Console output is write statements'
+// output (and the prompt of a blank name), whichever statement hands it
+// over: its failure is a write's on the console, which no catch flag of a
+// read catches.
 void console_output::fail(os_error error) {
   used_ = 0;
   failed_ = true;
   forget_held_output(held_);
-  raise(write_error(error));
+  raise(write_error(error), statement_kind::write, console_write_connection());
 }
 
 // The usual record: laid out in place after another, with CR LF for its

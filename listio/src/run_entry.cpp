@@ -15,7 +15,7 @@ bool in_body = false;  // the body of run is running
 // What escapes the body of a program: reported as an error of no
 // statement, and the run ends.
 [[noreturn]] void end_after_exception(detail::error_code code, std::string_view what = {}) {
-  detail::the_statement = detail::statement_state{};
+  detail::reset_statement();
   detail::raised_condition condition{code, statement_kind::general};
   condition.explanation = what;
   detail::report_and_end_run(condition);

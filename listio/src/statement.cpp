@@ -75,8 +75,8 @@ bool ensure_running(statement_kind kind) {
 }
 
 int begin_unusual_statement(statement_kind kind, std::int32_t unit, int catch_flags) {
+  reset_statement();
   statement_state& s = the_statement;
-  s = statement_state{};
   s.kind = kind;
   s.unit = unit;
   if (!ensure_running(kind)) {
@@ -110,7 +110,7 @@ void report_and_end_run(const raised_condition& condition) {
 
 int settle(const raised_condition& raised) {
   raised_condition condition = raised;
-  condition.name_unit(unit_connection());
+  condition.set_unit(unit_connection());
   if (!catches(condition)) {
     report_and_end_run(condition);
     return after_the_run_status;
@@ -141,7 +141,7 @@ bool on_statement_taken(const void* owner) {
   }
   // This thread's own statement is in progress: the report names it.
   raised_condition condition{error_code::statement_in_progress, the_statement.kind};
-  condition.conn = unit_connection();
+  condition.set_unit(unit_connection());
   report_and_end_run(condition);
   return false;
 }

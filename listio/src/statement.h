@@ -32,7 +32,15 @@ struct statement_state {
   connection* conn = nullptr;  // set when the statement is set up
 };
 
+// Written only by this module's functions.
 extern statement_state the_statement;
+
+// Starts the statement's state afresh: no unit, nothing caught, status 0.
+inline void reset_statement() { the_statement = statement_state{}; }
+
+// The statement's unit is `conn`, already prepared (the console, which a
+// write statement takes at its begin).
+inline void use_prepared_connection(connection& conn) { the_statement.conn = &conn; }
 
 // A begin that found the statement taken by `owner`: a statement of this
 // thread or of another in progress is reported, and the run ends. Returns
@@ -168,8 +176,8 @@ inline int finish_held_statement() {
 template <class Call>
 int operation_call(statement_kind kind, Call&& call) {
   if (!claim_statement()) return after_the_run_status;
+  reset_statement();
   statement_state& s = the_statement;
-  s = statement_state{};
   s.kind = kind;
   s.unit = no_statement_unit;  // its condition names its unit itself
   if (!ensure_running(kind)) {

@@ -161,8 +161,8 @@ void close_naming_file(unit_slot& s) {
   try {
     close_slot(s);
   } catch (raised_condition& condition) {
-    condition.kind = statement_kind::close;
-    condition.name = closed;
+    condition.set_kind(statement_kind::close);
+    condition.set_unit_name(closed);
     throw;
   }
 }
@@ -194,7 +194,7 @@ void apply_naming_unit(void (*operation)(connection&), connection& conn) {
   try {
     operation(conn);
   } catch (raised_condition& condition) {
-    condition.name_unit(&conn);
+    condition.set_unit(&conn);
     throw;
   }
 }
@@ -275,7 +275,7 @@ void connect(std::int32_t unit, const char* name, std::int32_t length) {
   try {
     connect_named(unit, opening);
   } catch (raised_condition& condition) {
-    if (!condition.kind && !condition.name) condition.name = opening;  // as far as it is resolved
+    condition.set_unit_name(opening);  // as far as it is resolved
     throw;
   }
 }
@@ -286,7 +286,7 @@ void connect_memory(std::int32_t unit, const memory_text& text) {
     unit_slot* own = own_slot_or_room(unit);
     replace(unit, own, make_memory_connection(naming.view(), text));
   } catch (raised_condition& condition) {
-    if (!condition.kind && !condition.name) condition.name = naming;
+    condition.set_unit_name(naming);
     throw;
   }
 }

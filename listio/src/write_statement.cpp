@@ -56,7 +56,7 @@ int begin(std::int32_t unit, bool formatted) {
   // The console takes every write statement as it stands, so its record is
   // begun at once and each item finds it begun.
   if (unit == default_output_unit) {
-    the_statement.conn = &console_write_connection();
+    use_prepared_connection(console_write_connection());
     start_items();
   }
   return 0;
@@ -141,12 +141,7 @@ int begin_write(std::int32_t unit, const char* format_text, std::int32_t length)
   return statement_call(statement_kind::write, [&] {
     if (!format_text && length != 0) raise(error_code::invalid_argument);
     std::size_t size = length < 0 ? std::strlen(format_text) : static_cast<std::size_t>(length);
-    try {
-      detail::compile_format(std::string_view(format_text ? format_text : "", size), writer().format);
-    } catch (detail::raised_condition& condition) {
-      condition.name_unit(detail::connection_of(unit, false));  // a file unit is set up at the first item
-      throw;
-    }
+    detail::compile_format(std::string_view(format_text ? format_text : "", size), writer().format);
     writer().runner.start(writer().format);
   });
 }
