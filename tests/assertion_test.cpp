@@ -36,7 +36,8 @@ TEST(Assertion, TheStatementProtocolIsChecked) {
          listio::detail::the_statement.status = 6501;
          listio::write_integer(1);
        },
-       "statement\\.h:[0-9]+: listio assertion failed: the_statement\\.status == 0 \\|\\| ending_elsewhere\\(\\)\n"},
+       "statement\\.h:[0-9]+: listio assertion failed: the_statement\\.status == 0 \\|\\| "
+       "ending_elsewhere\\(\\)\n"},
       {"a statement not held finished as held",
        [] { static_cast<void>(listio::detail::finish_held_statement()); },
        "statement\\.h:[0-9]+: listio assertion failed: this_thread_holds_statement\n"},

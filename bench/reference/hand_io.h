@@ -185,8 +185,8 @@ inline char* put_real(char* p, float value, int width) {
     const int bits = std::bit_width(whole);
     int exponent = digits_of_power[bits];
     exponent += whole >= integer_powers[exponent];
-    auto digits =
-        static_cast<std::uint32_t>(static_cast<double>(magnitude) * exact_powers[real_significant_digits - exponent] + 0.5);
+    auto digits = static_cast<std::uint32_t>(
+        static_cast<double>(magnitude) * exact_powers[real_significant_digits - exponent] + 0.5);
     if (digits == real_digit_scale) {
       digits = real_digit_scale / 10;
       ++exponent;

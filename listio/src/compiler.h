@@ -42,8 +42,8 @@ void set_assertion_output(assertion_output output);
 
 }  // namespace listio::detail
 
-#define LISTIO_ASSERT(condition)                                                           \
-  do {                                                                                     \
+#define LISTIO_ASSERT(condition)                                                          \
+  do {                                                                                    \
     if (!(condition)) ::listio::detail::assertion_failed(#condition, __FILE__, __LINE__); \
   } while (false)
 #else

@@ -41,7 +41,7 @@ void write_hint_line(const fixed_text<capacity>& hint) {
 }  // namespace
 
 void write_connection_hint(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
-                      std::string_view value) {
+                           std::string_view value) {
   const unit_hint subject = conn ? conn->operations->hint(*conn) : unit_hint::none;
   if (subject == unit_hint::none) return;
   fixed_text<512> hint;
@@ -71,7 +71,7 @@ void write_connection_hint(const connection* conn, bool reading, bool end_of_fil
   write_hint_line(hint);
 }
 
-void write_unconnected_unit_hint(std::int32_t unit) {
+void write_unit_hint(std::int32_t unit) {
   fixed_text<64> hint;
   hint.add("- unit ");
   hint.add_integer(unit);

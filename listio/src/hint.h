@@ -19,10 +19,10 @@ void start_hints();
 // unit yet) in `record`, 0 when no record is known (the read's scanner
 // did not raise it); `value` is the value text being read, if any.
 void write_connection_hint(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
-                      std::string_view value);
+                           std::string_view value);
 
 // The hint that a statement's unit number names no connection.
-void write_unconnected_unit_hint(std::int32_t unit);
+void write_unit_hint(std::int32_t unit);
 
 // The hint that shows a text the report leaves out, after `label`: an
 // exception's what(), the descriptor a format refused; cut to the hint's

@@ -35,7 +35,7 @@ const connection* unit_connection() {
 // The hint after the report: where the statement stood in its unit, the
 // unit number that names no connection, or the text the report leaves out.
 void write_hint(const raised_condition& condition, statement_kind kind) {
-  if (condition.code == error_code::unit_not_connected) return write_unconnected_unit_hint(the_statement.unit);
+  if (condition.code == error_code::unit_not_connected) return write_unit_hint(the_statement.unit);
   if (condition.code == error_code::program_exception)
     return write_text_hint("the exception said", condition.hint_text);
   if (condition.code == error_code::format_unsupported)

@@ -142,8 +142,9 @@ class list : public owned_elements<Element> {
   // element count, a std::size_t, as table::size() is. Arithmetic on the
   // signed extent would change under callers silently, so the old meaning
   // stays until then and warns.
-  [[deprecated("list::size() is the int32_t extent: use extent(); size() becomes the std::size_t element "
-               "count in the next release")]] std::int32_t
+  [[deprecated(
+      "list::size() is the int32_t extent: use extent(); size() becomes the std::size_t element "
+      "count in the next release")]] std::int32_t
   size() const {
     return extent();
   }
