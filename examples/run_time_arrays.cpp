@@ -33,15 +33,15 @@ int run_time_arrays() {
   listio::write(default_output_unit, "sorted:", values);
 
   listio::table<float> squares;
-  squares.allocate(values.size(), 2);
-  for (std::int32_t i = 1; i <= values.size(); ++i) {
+  squares.allocate(values.extent(), 2);
+  for (std::int32_t i = 1; i <= values.extent(); ++i) {
     squares(i, 1) = values(i);
     squares(i, 2) = listio::store_real(static_cast<double>(values(i)) * values(i));  // checked for overflow
   }
   for (std::int32_t i = 1; i <= squares.rows(); ++i)
     listio::write(default_output_unit, "value", squares(i, 1), " square", squares(i, 2));
   // An element outside the extents is reported instead of read:
-  // squares(values.size() + 1, 1) would end the run with F6317.
+  // squares(values.extent() + 1, 1) would end the run with F6317.
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -121,10 +122,25 @@ TEST(AllocateArray, TableElementsLieColumnMajorWithoutGaps) {
   }
 }
 
+// Until size() becomes the element count, it stays the signed extent, so
+// that a caller's arithmetic on it (size() - 1 of an empty list) keeps its
+// result; it is deprecated.
+TEST(ArrayObject, ListSizeKeepsTheSignedExtentWhileDeprecated) {
+  listio::list<float> l;
+  l.allocate(0);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  static_assert(std::is_same_v<decltype(l.size()), std::int32_t>);
+  EXPECT_EQ(l.size() - 1, -1);
+#pragma GCC diagnostic pop
+  EXPECT_EQ(l.extent(), 0);
+  EXPECT_EQ(l.span().size(), 0u);
+}
+
 TEST(AllocateArray, ListElementIIsTheIthOfTheBlock) {
   listio::list<float> l;
   l.allocate(4);
-  ASSERT_EQ(l.size(), 4);
+  ASSERT_EQ(l.extent(), 4);
   for (std::int32_t i = 1; i <= 4; ++i) EXPECT_EQ(bytes_from_base(l.descriptor(), &l(i)), 4 * (i - 1));
 }
 
@@ -244,9 +260,9 @@ TEST(ArrayObject, MovingHandsTheStorageOver) {
   const float* storage = a.data();
   listio::list<float> b = std::move(a);
   EXPECT_EQ(b.data(), storage);
-  EXPECT_EQ(b.size(), 3);
+  EXPECT_EQ(b.extent(), 3);
   EXPECT_EQ(b(2), 2.5f);
-  EXPECT_EQ(a.size(), 0);  // NOLINT(bugprone-use-after-move): the source is left empty
+  EXPECT_EQ(a.extent(), 0);  // NOLINT(bugprone-use-after-move): the source is left empty
   EXPECT_EQ(a.data(), nullptr);
   a.allocate(1);  // the source can be allocated again
   listio::table<std::int32_t> t;

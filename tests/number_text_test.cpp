@@ -536,7 +536,7 @@ TEST(WideArithmetic, PreconditionsAreChecked) {
 #endif
 }
 
-TEST(WideArithmetic, CheckedMultiplyReportsOverflow) {
+TEST(WideArithmetic, MultiplyOverflowsTellsOverflow) {
   constexpr std::size_t max = std::numeric_limits<std::size_t>::max();
   constexpr std::size_t root = std::size_t{1} << (std::numeric_limits<std::size_t>::digits / 2);
   constexpr std::size_t untouched_value = 77;
@@ -559,8 +559,8 @@ TEST(WideArithmetic, CheckedMultiplyReportsOverflow) {
   for (const auto& c : cases) {
     for (const bool portable_path : {false, true}) {
       std::size_t out = untouched_value;
-      const bool overflowed = portable_path ? portable::checked_multiply(c.a, c.b, out)
-                                            : listio::detail::checked_multiply(c.a, c.b, out);
+      const bool overflowed = portable_path ? portable::multiply_overflows(c.a, c.b, out)
+                                            : listio::detail::multiply_overflows(c.a, c.b, out);
       EXPECT_EQ(overflowed, c.overflows) << c.a << " * " << c.b;
       EXPECT_EQ(out, c.product) << c.a << " * " << c.b;
     }
@@ -594,8 +594,8 @@ TEST(WideArithmetic, PortablePathAgreesWithTheNativeOne) {
     std::size_t native_product = 0;
     const auto x = static_cast<std::size_t>(random_word(generator));
     const auto y = static_cast<std::size_t>(random_word(generator));
-    ASSERT_EQ(portable::checked_multiply(x, y, portable_product),
-              native::checked_multiply(x, y, native_product));
+    ASSERT_EQ(portable::multiply_overflows(x, y, portable_product),
+              native::multiply_overflows(x, y, native_product));
     ASSERT_EQ(portable_product, native_product);
   }
 }

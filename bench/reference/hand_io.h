@@ -20,6 +20,9 @@ using fast_io::ends_value;
 using fast_io::is_space;
 using fast_io::out;
 using fast_io::real_field;
+using fast_io::real_fraction_digits;
+using fast_io::real_significant_digits;
+using listio::detail::real_digit_scale;
 
 // The data file with 16 bytes of slack past its end, so that eight bytes
 // can be loaded at any position inside it; empty when it cannot be opened.
@@ -151,6 +154,10 @@ inline constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// put_seven's pairs, and put_real's point and places, are laid out for the
+// library's seven significant digits.
+static_assert(real_significant_digits == 7, "hand_io writes seven significant digits");
+
 // The seven digits of `digits` (below 10^7) at `text`.
 inline void put_seven(char* text, std::uint32_t digits) {
   const std::uint32_t rest = digits % 1000000;
@@ -170,7 +177,7 @@ inline char* put_real(char* p, float value, int width) {
   char text[24];
   char* t = text;
   if (value < 0.0f) *t++ = '-';
-  if (magnitude >= 1.0f && magnitude < 1e7f) {
+  if (magnitude >= 1.0f && magnitude < static_cast<float>(real_digit_scale)) {
     const auto whole = static_cast<std::uint32_t>(magnitude);
     // 2^(bits-1) <= whole < 2^bits: the whole digits are the digits of 2^(bits-1), or one more.
     static constexpr int digits_of_power[] = {0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4,
@@ -178,10 +185,10 @@ inline char* put_real(char* p, float value, int width) {
     const int bits = std::bit_width(whole);
     int exponent = digits_of_power[bits];
     exponent += whole >= integer_powers[exponent];
-    auto digits =
-        static_cast<std::uint32_t>(static_cast<double>(magnitude) * exact_powers[7 - exponent] + 0.5);
-    if (digits == 10000000) {
-      digits = 1000000;
+    auto digits = static_cast<std::uint32_t>(
+        static_cast<double>(magnitude) * exact_powers[real_significant_digits - exponent] + 0.5);
+    if (digits == real_digit_scale) {
+      digits = real_digit_scale / 10;
       ++exponent;
     }
     char all[16];
@@ -190,14 +197,14 @@ inline char* put_real(char* p, float value, int width) {
     std::memcpy(t, all, 8);
     t[exponent] = '.';
     std::memcpy(t + exponent + 1, all + exponent, 8);
-    t += exponent + 1 + 6;
-  } else if (magnitude >= 1e7f && magnitude < 4294967296.0f) {
+    t += exponent + 1 + real_fraction_digits;
+  } else if (magnitude >= static_cast<float>(real_digit_scale) && magnitude < 4294967296.0f) {
     const auto whole = static_cast<std::uint64_t>(magnitude);
     int count = 8 + (whole >= integer_powers[8]) + (whole >= integer_powers[9]);
-    const std::uint64_t unit = integer_powers[count - 7];
+    const std::uint64_t unit = integer_powers[count - real_significant_digits];
     auto digits = static_cast<std::uint32_t>((whole + unit / 2) / unit);
-    if (digits == 10000000) {
-      digits = 1000000;
+    if (digits == real_digit_scale) {
+      digits = real_digit_scale / 10;
       ++count;
     }
     char all[8];

@@ -12,14 +12,10 @@ namespace listio {
 namespace {
 
 using detail::error_code;
+using detail::multiply_overflows;
 using detail::raise;
 
 constexpr std::int32_t max_rank = 2;
-
-// a * b, or false when the product does not fit.
-bool multiply(std::size_t a, std::size_t b, std::size_t& product) {
-  return !detail::checked_multiply(a, b, product);
-}
 
 // Extents, strides and the offset; the allocated flag is kept. Returns the
 // element count. Raises 6772 for a request the descriptor cannot hold, or
@@ -41,7 +37,7 @@ std::size_t set_up(array_descriptor& array, std::int32_t rank, const array_bound
     dimension.stride = static_cast<std::int32_t>(stride);
     offset -= static_cast<std::int64_t>(dimension.lower_bound) * stride;
     stride *= dimension.extent;
-    if (!multiply(elements, static_cast<std::size_t>(dimension.extent), elements))
+    if (multiply_overflows(elements, static_cast<std::size_t>(dimension.extent), elements))
       raise(error_code::no_memory_for_array);
   }
   if (offset < INT32_MIN || offset > INT32_MAX) raise(error_code::no_memory_for_array);
@@ -60,7 +56,7 @@ void* allocate_array(array_descriptor& array, std::int32_t rank, const array_bou
     std::size_t elements = set_up(array, rank, bounds);
     // Storage, cleared so that an element no read reached holds zero.
     std::size_t bytes = 0;
-    if (element_size < 0 || !multiply(elements, static_cast<std::size_t>(element_size), bytes))
+    if (element_size < 0 || multiply_overflows(elements, static_cast<std::size_t>(element_size), bytes))
       raise(error_code::no_memory_for_array);
     storage = detail::obtain_storage(bytes, true);
     if (!storage) raise(error_code::no_memory_for_array);
@@ -80,11 +76,11 @@ void create_temporary(array_descriptor& temporary, std::int32_t rank, const std:
       std::int32_t extent = extents[d] > 0 ? extents[d] : 0;
       if (elements > INT32_MAX) raise(error_code::no_memory_for_temporary);
       temporary.dimension[d] = {extent, static_cast<std::int32_t>(elements), 1};
-      if (!multiply(elements, static_cast<std::size_t>(extent), elements))
+      if (multiply_overflows(elements, static_cast<std::size_t>(extent), elements))
         raise(error_code::no_memory_for_temporary);
     }
     std::size_t bytes = 0;
-    if (!multiply(elements, 4, bytes)) raise(error_code::no_memory_for_temporary);
+    if (multiply_overflows(elements, 4, bytes)) raise(error_code::no_memory_for_temporary);
     temporary.base = detail::obtain_storage(bytes > 4 ? bytes : 4);
     if (!temporary.base) raise(error_code::no_memory_for_temporary);
   });

@@ -2,7 +2,7 @@
 // checks of the hot paths' preconditions.
 #pragma once
 
-#include <cstdlib>
+#include <cstddef>
 
 // Keeps a rarely taken path out of its caller, so that the usual path needs
 // fewer registers.
@@ -23,14 +23,28 @@
 #endif
 
 // A precondition of a hot path. Checked where LISTIO_CHECKED is defined (the
-// Debug and sanitizer builds), where a broken one ends the process at once;
+// Debug and sanitizer builds), where a broken one ends the process at once
+// with a line on standard error:
+//   <file>:<line>: listio assertion failed: <expression>
 // elsewhere it costs nothing, and the expression is not evaluated. A
 // statement, not a conditional expression: clang's coverage counts what
 // follows a conditional with a noreturn arm as never run.
 #if defined(LISTIO_CHECKED)
-#define LISTIO_ASSERT(condition)    \
-  do {                              \
-    if (!(condition)) std::abort(); \
+namespace listio::detail {
+
+// Where the line of a broken assertion goes: set by the platform layer,
+// which owns the process's write, as the library is loaded.
+using assertion_output = void (*)(const char* text, std::size_t length);
+void set_assertion_output(assertion_output output);
+
+// Writes the line to the assertion output and aborts.
+[[noreturn]] void assertion_failed(const char* expression, const char* file, int line);
+
+}  // namespace listio::detail
+
+#define LISTIO_ASSERT(condition)                                                          \
+  do {                                                                                    \
+    if (!(condition)) ::listio::detail::assertion_failed(#condition, __FILE__, __LINE__); \
   } while (false)
 #else
 #define LISTIO_ASSERT(condition) static_cast<void>(sizeof(!(condition)))

@@ -51,7 +51,7 @@ struct raised_condition {
   std::optional<unit_name> name;          // a name without a live connection
   const connection* conn = nullptr;       // the unit: its name when none is given, and the hint
   std::optional<read_position> position;  // set by a read statement
-  std::string_view explanation;           // for the hint: an exception's what(), a refused descriptor
+  std::string_view hint_text;             // for the hint: an exception's what(), a refused descriptor
 
   void set_kind(statement_kind in) {
     if (!kind) kind = in;

@@ -95,7 +95,7 @@ struct connection {
   bool end_of_file = false;        // a read met the end of the data (kept by keeps_end_of_file_mark)
   bool last_byte_was_lf = true;    // the data delivered so far end with a record end
   bool supplied_lf = false;        // the buffer holds the LF that ends a last unterminated record
-  std::uint64_t records_read = 0;  // records consumed so far, for diagnostics
+  std::uint64_t records_read = 0;  // records consumed so far, for the hint
 };
 
 // Destroys a connection through its kind.

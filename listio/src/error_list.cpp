@@ -29,16 +29,11 @@ static_assert(sorted_by_number(), "the error list is kept in ascending order of 
 
 }  // namespace
 
-std::string_view listed_message_text(std::int32_t number) {
+std::string_view message_text(std::int32_t number) {
   auto found = std::lower_bound(std::begin(messages), std::end(messages), number,
                                 [](const message& m, std::int32_t n) { return m.number < n; });
   if (found != std::end(messages) && found->number == number) return found->text;
   return {};
-}
-
-std::string_view message_text(std::int32_t number) {
-  std::string_view text = listed_message_text(number);
-  return text.empty() ? "run-time error" : text;
 }
 
 #define LISTIO_MATH_MESSAGE(number, name, text) \
@@ -53,4 +48,4 @@ std::string_view math_message_text(std::int32_t number) {
 
 }  // namespace listio::detail
 
-std::string_view listio::message_text(int number) { return detail::listed_message_text(number); }
+std::string_view listio::message_text(int number) { return detail::message_text(number); }

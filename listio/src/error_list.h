@@ -102,11 +102,8 @@ constexpr bool is_value_error(error_code code) {
 }
 
 // The message text of an error reported by an I/O, storage or format
-// statement; "run-time error" for a number the list does not hold.
+// statement; empty for a number the list does not hold.
 std::string_view message_text(std::int32_t number);
-
-// The same, empty for a number the list does not hold.
-std::string_view listed_message_text(std::int32_t number);
 
 // The message text of floating-point fault `number`; "floating-point error"
 // for a number the list does not hold.

@@ -108,7 +108,7 @@ bool format_runner::advance(record_output& out) {
         break;
       case format_entry_kind::fault: {
         raised_condition condition{static_cast<error_code>(entry.first)};
-        condition.explanation = format_->refused;
+        condition.hint_text = format_->refused;
         throw condition;
       }
       case format_entry_kind::integer:

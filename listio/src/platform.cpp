@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "compiler.h"
+
 namespace listio::detail {
 namespace {
 
@@ -40,6 +42,12 @@ os_error write_from(native_handle handle, const char* bytes, std::size_t length,
 void enter_from_idle(int next) {
   for (int expected = idle; !state.compare_exchange_strong(expected, next);) expected = idle;
 }
+
+#if defined(LISTIO_CHECKED)
+// A broken assertion's line goes out with the write the reports use.
+void write_assertion_line(const char* text, std::size_t length) { write_fully(standard_error, text, length); }
+[[maybe_unused]] const bool assertion_output_set = (set_assertion_output(write_assertion_line), true);
+#endif
 
 }  // namespace
 

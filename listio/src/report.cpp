@@ -27,6 +27,11 @@ bool names_unit(statement_kind kind) {
 
 }  // namespace
 
+std::string_view report_message(std::int32_t number) {
+  const std::string_view text = message_text(number);
+  return text.empty() ? unlisted_error_text : text;
+}
+
 void report(std::int32_t number, statement_kind kind, std::string_view unit_name, std::string_view message) {
   flush_console_quietly();  // console output reaches standard output first
   write_report(number, kind, unit_name, message);

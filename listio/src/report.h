@@ -9,6 +9,11 @@
 
 namespace listio::detail {
 
+// The message line of report F<number>: the error's message text, or
+// unlisted_error_text for a number the error list does not hold.
+inline constexpr std::string_view unlisted_error_text = "run-time error";
+std::string_view report_message(std::int32_t number);
+
 // Writes the report of `number` raised in a statement of `kind` on the unit
 // named `unit_name`, once the console output so far has reached standard
 // output.

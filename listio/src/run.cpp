@@ -8,7 +8,7 @@
 
 #include "condition.h"
 #include "console.h"
-#include "diagnostics.h"
+#include "hint.h"
 #include "listio/io.h"
 #include "platform.h"
 #include "report.h"
@@ -109,14 +109,14 @@ void start(int argc, char** argv, bool arithmetic, void (*unfinished)()) {
     end_process(1);
   }
   start_units(argc, argv);
-  start_diagnostics();
+  start_hints();
   if (arithmetic || traps_asked) apply_floating_point_traps();
   run_at_exit(end_run_at_exit);
 }
 
 void report_ending_failure(error_code code, statement_kind kind, std::string_view name) {
   std::int32_t number = number_of(code);
-  report(number, kind, name, message_text(number));
+  report(number, kind, name, report_message(number));
   closing_failed = true;
 }
 

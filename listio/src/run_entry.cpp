@@ -17,7 +17,7 @@ bool in_body = false;  // the body of run is running
 [[noreturn]] void end_after_exception(detail::error_code code, std::string_view what = {}) {
   detail::reset_statement();
   detail::raised_condition condition{code, statement_kind::general};
-  condition.explanation = what;
+  condition.hint_text = what;
   detail::report_and_end_run(condition);
   detail::wait_for_the_end();  // another thread ends the run
 }

@@ -1,6 +1,6 @@
 #include "statement.h"
 
-#include "diagnostics.h"
+#include "hint.h"
 #include "report.h"
 
 namespace listio::detail {
@@ -37,14 +37,14 @@ const connection* unit_connection() {
 void write_hint(const raised_condition& condition, statement_kind kind) {
   if (condition.code == error_code::unit_not_connected) return write_unit_hint(the_statement.unit);
   if (condition.code == error_code::program_exception)
-    return write_explanation("the exception said", condition.explanation);
+    return write_text_hint("the exception said", condition.hint_text);
   if (condition.code == error_code::format_unsupported || condition.code == error_code::format_no_width ||
       condition.code == error_code::format_no_real_width)
-    return write_explanation("the descriptor refused", condition.explanation);
+    return write_text_hint("the descriptor refused", condition.hint_text);
   const connection* conn = condition.conn;
   const std::string_view value = condition.position ? condition.position->value : std::string_view();
   const std::uint64_t record = condition.position ? condition.position->record : 0;
-  write_diagnostic(conn, kind == statement_kind::read, is_end_of_file(condition.code), record, value);
+  write_connection_hint(conn, kind == statement_kind::read, is_end_of_file(condition.code), record, value);
 }
 
 // Whether the statement in progress catches `condition`, and the status it
@@ -69,7 +69,7 @@ bool ensure_running(statement_kind kind) {
     return true;
   }
   // The run has ended: nothing is connected any more.
-  report(after_the_run_status, kind, {}, message_text(after_the_run_status));
+  report(after_the_run_status, kind, {}, report_message(after_the_run_status));
   if (!exit_under_way()) end_process(1);
   return false;
 }
@@ -103,8 +103,8 @@ void report_and_end_run(const raised_condition& condition) {
   if (!begin_ending()) return;
   const statement_kind kind = kind_of(condition);
   std::int32_t number = number_of(condition.code);
-  report(number, kind, name_of(condition), message_text(number));
-  if (diagnostics_on()) write_hint(condition, kind);
+  report(number, kind, name_of(condition), report_message(number));
+  if (hints_on()) write_hint(condition, kind);
   end_process(1);
 }
 

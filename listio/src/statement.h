@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 
+#include "compiler.h"
 #include "condition.h"
 #include "connection.h"
 #include "run.h"
@@ -137,6 +138,9 @@ template <class Call>
 int statement_call(statement_kind kind, Call&& call) {
   if (!this_thread_holds_statement) [[unlikely]]
     return unheld_call(kind);
+  // A caught condition gives the statement back; only the statements that
+  // the thread ending the run makes after its end share this state.
+  LISTIO_ASSERT(the_statement.status == 0 || ending_elsewhere());
   try {
     call();
   } catch (const raised_condition& condition) {
@@ -166,6 +170,7 @@ inline int finish_statement() {
 
 // The same for a statement this thread is known to hold.
 inline int finish_held_statement() {
+  LISTIO_ASSERT(this_thread_holds_statement);
   const int status = close_statement();
   release_held_statement();
   return status;

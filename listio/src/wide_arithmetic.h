@@ -99,7 +99,7 @@ constexpr std::uint64_t divide(uint128 dividend, std::uint64_t divisor) {
 
 // True when a * b overflows std::size_t; otherwise false with the product
 // in `out`. On overflow `out` keeps its value.
-constexpr bool checked_multiply(std::size_t a, std::size_t b, std::size_t& out) {
+constexpr bool multiply_overflows(std::size_t a, std::size_t b, std::size_t& out) {
   if (a != 0 && b > std::numeric_limits<std::size_t>::max() / a) return true;
   out = a * b;
   return false;
@@ -124,7 +124,7 @@ constexpr std::uint64_t divide(uint128 dividend, std::uint64_t divisor) {
   return static_cast<std::uint64_t>(to_wide(dividend) / divisor);
 }
 
-constexpr bool checked_multiply(std::size_t a, std::size_t b, std::size_t& out) {
+constexpr bool multiply_overflows(std::size_t a, std::size_t b, std::size_t& out) {
   std::size_t product = 0;
   if (__builtin_mul_overflow(a, b, &product)) return true;
   out = product;
@@ -162,8 +162,8 @@ constexpr std::uint64_t divide_128_by_64(uint128 dividend, std::uint64_t divisor
 // True when a * b overflows std::size_t (the convention of
 // __builtin_mul_overflow); otherwise false with the product stored in
 // `out`. On overflow `out` is left unchanged.
-constexpr bool checked_multiply(std::size_t a, std::size_t b, std::size_t& out) {
-  return wide::checked_multiply(a, b, out);
+constexpr bool multiply_overflows(std::size_t a, std::size_t b, std::size_t& out) {
+  return wide::multiply_overflows(a, b, out);
 }
 
 }  // namespace listio::detail

@@ -116,7 +116,7 @@ class owned_elements : public owned_array {
   std::span<const Element> span() const { return {data(), element_count()}; }
 };
 
-// A one-dimensional array with subscripts 1 to size().
+// A one-dimensional array with subscripts 1 to extent().
 template <class Element>
 class list : public owned_elements<Element> {
   static_assert(is_array_element<Element>,
@@ -137,7 +137,17 @@ class list : public owned_elements<Element> {
   }
   Element& operator()(std::int32_t i) { return this->data()[this->checked_place(0, i)]; }
   const Element& operator()(std::int32_t i) const { return this->data()[this->checked_place(0, i)]; }
-  std::int32_t size() const { return this->descriptor_.dimension[0].extent; }
+  std::int32_t extent() const { return this->descriptor_.dimension[0].extent; }
+  // Still the extent, as before; in the next release size() becomes the
+  // element count, a std::size_t, as table::size() is. Arithmetic on the
+  // signed extent would change under callers silently, so the old meaning
+  // stays until then and warns.
+  [[deprecated(
+      "list::size() is the int32_t extent: use extent(); size() becomes the std::size_t element "
+      "count in the next release")]] std::int32_t
+  size() const {
+    return extent();
+  }
 };
 
 // A two-dimensional array with subscripts 1 to rows() and 1 to columns();

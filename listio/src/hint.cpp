@@ -1,4 +1,4 @@
-#include "diagnostics.h"
+#include "hint.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,7 @@ namespace listio::detail {
 namespace {
 
 constexpr std::size_t shown_value = 40;
-constexpr std::size_t shown_explanation = 100;  // escaped, it still fits the hint
+constexpr std::size_t shown_hint_text = 100;  // escaped, it still fits the hint
 
 bool hints_wanted = false;
 
@@ -34,14 +34,14 @@ void add_value(fixed_text<capacity>& text, std::string_view value, std::size_t s
 }
 
 template <std::size_t capacity>
-void write_hint_text(const fixed_text<capacity>& hint) {
+void write_hint_line(const fixed_text<capacity>& hint) {
   write_fully(standard_error, hint.data(), hint.size());
 }
 
 }  // namespace
 
-void write_diagnostic(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
-                      std::string_view value) {
+void write_connection_hint(const connection* conn, bool reading, bool end_of_file, std::uint64_t record,
+                           std::string_view value) {
   const unit_hint subject = conn ? conn->operations->hint(*conn) : unit_hint::none;
   if (subject == unit_hint::none) return;
   fixed_text<512> hint;
@@ -68,7 +68,7 @@ void write_diagnostic(const connection* conn, bool reading, bool end_of_file, st
   } else {
     return;
   }
-  write_hint_text(hint);
+  write_hint_line(hint);
 }
 
 void write_unit_hint(std::int32_t unit) {
@@ -76,22 +76,22 @@ void write_unit_hint(std::int32_t unit) {
   hint.add("- unit ");
   hint.add_integer(unit);
   hint.add(" is connected to no file\r\n");
-  write_hint_text(hint);
+  write_hint_line(hint);
 }
 
-void write_explanation(std::string_view label, std::string_view text) {
+void write_text_hint(std::string_view label, std::string_view text) {
   fixed_text<512> hint;
   hint.add("- ");
   hint.add(label);
   hint.add(": ");
-  add_value(hint, text, shown_explanation);
+  add_value(hint, text, shown_hint_text);
   hint.add("\r\n");
-  write_hint_text(hint);
+  write_hint_line(hint);
 }
 
-bool diagnostics_on() { return hints_wanted; }
+bool hints_on() { return hints_wanted; }
 
-void start_diagnostics() {
+void start_hints() {
   const char* setting = std::getenv("LISTIO_DIAGNOSTICS");
   if (setting && std::string_view(setting) == "1") hints_wanted = true;
 }
