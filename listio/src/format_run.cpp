@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compiler.h"
 #include "condition.h"
 #include "format.h"
 
@@ -80,6 +81,8 @@ void format_runner::start(const compiled_format& format) {
 // leaves the position on it; a fault entry raises its condition.
 bool format_runner::advance(record_output& out) {
   for (;;) {
+    // A compiled format ends with an end or a fault entry, which stop the run.
+    LISTIO_ASSERT(position_ < format_->entries.size());
     const format_entry& entry = format_->entries[position_];
     switch (entry.kind) {
       case format_entry_kind::literal:
@@ -95,10 +98,12 @@ bool format_runner::advance(record_output& out) {
         ++position_;
         break;
       case format_entry_kind::group_begin:
+        LISTIO_ASSERT(depth_ < max_group_depth + 1);  // the compiler refuses deeper nesting (6986)
         repeats_[depth_++] = entry.first;
         ++position_;
         break;
       case format_entry_kind::group_end:
+        LISTIO_ASSERT(depth_ > 0);  // every group's end follows its begin
         if (--repeats_[depth_ - 1] > 0) {
           position_ = static_cast<std::size_t>(entry.first) + 1;
         } else {
