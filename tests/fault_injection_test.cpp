@@ -395,6 +395,42 @@ TEST(CloseFaults, ClosingFailsAtTheEnd) {
   EXPECT_EQ(r.files["prost.dat"], " zapis\r\n");  // written out before the close
 }
 
+// An open that replaces a connection whose close fails leaves no handle of
+// the file it opened behind: each open handle is closed once by the exit.
+int handles_opened = 0;
+int handles_closed = 0;
+
+os_error open_counted(const char* path, open_access access, open_creation creation, native_handle* handle) {
+  const os_error error = open_marking(path, access, creation, handle);
+  if (error == os_error::none) ++handles_opened;
+  return error;
+}
+
+os_error close_counted(native_handle handle) {
+  ++handles_closed;
+  return system_platform().close(handle);
+}
+
+void report_handles() {
+  report("handles", cat({number(handles_opened), " opened, ", number(handles_closed), " closed"}));
+}
+
+TEST(CloseFaults, AReplacedUnitsFailingCloseLeavesTheNewFileClosed) {
+  result r = run_body({}, [] {
+    platform().open = open_counted;
+    platform().close = close_counted;
+    std::atexit(report_handles);
+    listio::open(20, "xprost.dat");
+    listio::write(20, "zapis");
+    platform().write = write_failing_marked;  // writing out xprost.dat fails
+    listio::open(20, "drugi.dat");
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, unit_report(6422, "CLOSE", "xprost.dat")) << show(r.err);
+  EXPECT_EQ(r.value("handles"), "2 opened, 2 closed");
+}
+
 // A caught error leaves " 5" of its line in the console buffer. The shared
 // console connection drops it when a write came between; two connections
 // keep it for the next read.

@@ -149,6 +149,18 @@ void close_file(connection& connected) {
   if (close_handle(handle) != os_error::none) raise(error_code::close_failed);
 }
 
+// A connection destroyed before its close (made for an open that a failure
+// of the replaced connection's close then ended) releases its handle, and
+// no signal hands its buffer over any more.
+void destroy_file(connection* connected) noexcept {
+  file_connection& conn = file_of(*connected);
+  if (conn.handle != -1) {
+    forget_held_output(conn.held);
+    close_handle(conn.handle);
+  }
+  destroy_connection<file_connection>(connected);
+}
+
 const file_identity* file_identity_of(const connection& conn) { return &file_of(conn).identity; }
 
 unit_hint file_hint(const connection& conn) {
@@ -168,7 +180,7 @@ constexpr connection_operations file_operations{
     .rewind = rewind_file,
     .flush = flush_file,
     .close = close_file,
-    .destroy = destroy_connection<file_connection>,
+    .destroy = destroy_file,
 };
 
 }  // namespace
