@@ -30,9 +30,7 @@ inline std::string read_all(int fd) {
   std::string data;
   struct stat status {};
   if (::fstat(fd, &status) == 0 && status.st_size > 0) {
-    // One byte more, so that the end is seen without growing, and room for
-    // the 16 bytes of slack the hand-written references append.
-    data.reserve(static_cast<std::size_t>(status.st_size) + 16);
+    // One byte more, so that the end is seen without growing.
     data.resize(static_cast<std::size_t>(status.st_size) + 1);
   }
   std::size_t done = 0;
