@@ -275,7 +275,7 @@ TEST(Statements, PlannedReadsTakeValuesAsTheItemCallsDo) {
       {"a repeated value", "3*7 8\n9\n", 2},
       {"a based value", "16#FF 1\n#10\n", 2},
       {"signs alone", "+ 1\n-\t2\n", 2},
-      {"Ctrl-Z alone and inside the digits", "\x1a\n12\x1a" "34 5\n", 2},
+      {"Ctrl-Z alone and inside the digits", "\032\n12\03234 5\n", 2},
       {"CR LF records and a lone CR", "5\r\n6 7\r\n\r\n8\r9\n", 3},
       {"empty records and blanks first", "\n\n  \t 5 6\n7\n", 2},
       {"a value ended by a comma or a slash", "5,\n6/ 7\n8, 9\n", 3},

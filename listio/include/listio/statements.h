@@ -206,8 +206,8 @@ int get_item(Item&& item) {
 // A statement of one to three variables of `Element`, read by one call of
 // the library planned for it.
 template <class Element, class... Items>
-inline constexpr bool is_scalar_statement =
-    sizeof...(Items) >= 1 && sizeof...(Items) <= 3 && (std::is_same_v<Items, Element&> && ...);
+inline constexpr bool is_scalar_statement = sizeof...(Items) >= 1 && sizeof...(Items) <= 3 &&
+                                            (std::is_same_v<Items, Element&> && ...);
 
 // The calls through which a memory unit reaches a std::string. A record
 // is appended whole or not at all: the room for it is reserved first.
