@@ -2,6 +2,7 @@
 // the points in ulaz.dat, and the distance of every point from the origin.
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -41,10 +42,13 @@ std::int32_t locate(const points& values, extreme wanted) {
   // The elements in place: every subscript of the search lies inside them.
   const std::span<const float> element = values.span();
   position = element.empty() ? 0 : 1;  // the first element is the extreme so far
+  float best = element.empty() ? 0.0f : element[0];
   for (std::size_t i = 1; i < element.size(); ++i) {
-    const auto best = static_cast<std::size_t>(position) - 1;
-    bool better = wanted == extreme::minimum ? element[i] < element[best] : element[i] > element[best];
-    if (better) position = static_cast<std::int32_t>(i) + 1;
+    bool better = wanted == extreme::minimum ? element[i] < best : element[i] > best;
+    if (better) {
+      best = element[i];
+      position = static_cast<std::int32_t>(i) + 1;
+    }
   }
   std::int32_t result = position;
   listio::release_temporary(found);
@@ -96,16 +100,20 @@ int pointscan() {
   d.allocate(n);
   x.allocate(n);
   listio::rewind_unit(10);
-  for (std::int32_t i = 1; i <= n; ++i) listio::read(10, listio::catch_none, x(i), y(i));
-  for (std::int32_t i = 1; i <= n; ++i) d(i) = distance(x(i), y(i));
+  // The lists in place: every loop below runs over their extent, n.
+  const std::span<float> xs = x.span();
+  const std::span<float> ys = y.span();
+  const std::span<float> ds = d.span();
+  for (std::size_t i = 0; i < xs.size(); ++i) listio::read(10, listio::catch_none, xs[i], ys[i]);
+  for (std::size_t i = 0; i < ds.size(); ++i) ds[i] = distance(xs[i], ys[i]);
   report("najlevlja tacka ", x, extreme::minimum, x, y);
   report("najdesnja tacka ", x, extreme::maximum, x, y);
   report("najniza tacka ", y, extreme::minimum, x, y);
   report("najvisa tacka ", y, extreme::maximum, x, y);
   report("najudaljenija tacka je ", d, extreme::maximum, x, y);
   float largest = -FLT_MAX;
-  for (std::int32_t i = 1; i <= n; ++i)
-    if (d(i) > largest) largest = d(i);
+  for (float distance_of_point : ds)
+    if (distance_of_point > largest) largest = distance_of_point;
   listio::write(default_output_unit, "Od koordinatnog pocetka je udaljena ", largest);
   listio::write(default_output_unit, d);
   return 0;

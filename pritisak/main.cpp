@@ -48,10 +48,13 @@ int pritisak() {
   ro.allocate(nd);
   listio::rewind_unit(10);
   listio::rewind_unit(20);
-  for (std::int32_t i = 1; i <= nd; ++i) listio::read(10, listio::catch_none, ro(i));
-  for (std::int32_t j = 1; j <= nh; ++j) listio::read(20, listio::catch_none, h(j));
-  for (std::int32_t i = 1; i <= nd; ++i)
-    for (std::int32_t j = 1; j <= nh; ++j) p(i, j) = pressure(ro(i), h(j));
+  for (float& density : ro) listio::read(10, listio::catch_none, density);
+  for (float& height : h) listio::read(20, listio::catch_none, height);
+  for (std::int32_t i = 1; i <= nd; ++i) {
+    const float density = ro(i);
+    std::int32_t j = 0;
+    for (float height : h) p(i, ++j) = pressure(density, height);
+  }
   for (std::int32_t i = 1; i <= nd; ++i) {
     listio::write(default_output_unit, "za gustinu ro=", ro(i), "kg/m3");
     listio::write(default_output_unit);

@@ -253,6 +253,106 @@ TEST(Statements, ReadFillsAWholeArrayAcrossRecords) {
   EXPECT_EQ(r.values("reals"), (strings{"7.500000", "8.500000", "9.500000", "50.000000"}));
 }
 
+// A statement of one to three variables of one type is one call planned
+// for it (read_integers, read_reals); it must take every value as the
+// statement made of item calls does: the counting pass's first values, with
+// their nulls, repeat counts, based forms, signs alone, Ctrl-Z and CR, the
+// records they leave, and where a caught condition leaves the unit. Each
+// data file is read once in each way, on units of their own.
+TEST(Statements, PlannedReadsTakeValuesAsTheItemCallsDo) {
+  struct first_value_case {
+    const char* name;
+    std::string data;
+    int counted;  // records the counting loop counts
+  };
+  const std::string long_record = "5 " + std::string(3000, 'x') + "\n6\n";
+  const std::string straddling = std::string(1020, ' ') + "123456 7\n8\n";
+  const first_value_case cases[] = {
+      {"plain values", "1 2.5\n22\t3\n-4,5\n", 3},
+      {"a null from a leading comma", ",5\n7 8\n", 2},
+      {"a null from a leading slash", "/ 5\n7\n", 2},
+      {"a repeat count of nulls", "3*\n4\n", 2},
+      {"a repeated value", "3*7 8\n9\n", 2},
+      {"a based value", "16#FF 1\n#10\n", 2},
+      {"signs alone", "+ 1\n-\t2\n", 2},
+      {"Ctrl-Z alone and inside the digits", "\032\n12\03234 5\n", 2},
+      {"CR LF records and a lone CR", "5\r\n6 7\r\n\r\n8\r9\n", 3},
+      {"empty records and blanks first", "\n\n  \t 5 6\n7\n", 2},
+      {"a value ended by a comma or a slash", "5,\n6/ 7\n8, 9\n", 3},
+      {"a record that does not end", "5 6", 1},
+      {"a value that is no integer", "1\n1.5\n2\n", 1},
+      {"an integer out of range", "1\n2147483648\n3\n", 1},
+      {"a quoted value", "1\n'a'\n3\n", 1},
+      {"a record longer than the buffer", long_record, 2},
+      {"a value across the first refill", straddling, 2},
+  };
+  for (const first_value_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options o;
+    o.files["planned.dat"] = c.data;
+    o.files["items.dat"] = c.data;
+    result r = run_body(o, [] {
+      const listio::catch_set counting = listio::catch_end + listio::catch_value;
+      // The counting pass, then one more statement from where it stopped.
+      listio::open(10, "planned.dat");
+      listio::open(20, "items.dat");
+      for (std::int32_t unit : {10, 20}) {
+        const char* trace = unit == 10 ? "planned" : "items";
+        std::int32_t scratch = -99;
+        int count = 0;
+        for (;;) {
+          int status = 0;
+          if (unit == 10) {
+            status = listio::read(unit, counting, scratch);
+          } else if ((status = listio::begin_read(unit, counting)) == 0 &&
+                     (status = listio::read_integer(&scratch)) == 0) {
+            status = listio::end_read();
+          }
+          report(trace, std::to_string(status) + " " + std::to_string(scratch));
+          if (status != 0) break;
+          ++count;
+        }
+        report(unit == 10 ? "planned count" : "items count", count);
+        float after = -99.0f;
+        report(trace, listio::read(unit, listio::catch_all, std::span<float>(&after, 1)));
+        report(trace, std::to_string(after));
+      }
+      // Two integers and three reals a statement, to the end of the file.
+      listio::rewind_unit(10);
+      listio::rewind_unit(20);
+      for (std::int32_t unit : {10, 20}) {
+        const char* trace = unit == 10 ? "planned" : "items";
+        for (int statement = 0; statement < 8; ++statement) {
+          std::int32_t a = -99, b = -99;
+          float x = -99.0f, y = -99.0f, z = -99.0f;
+          int status = 0, reals_status = 0;
+          if (unit == 10) {
+            status = listio::read_integers(unit, listio::catch_all, &a, &b);
+            reals_status = listio::read(unit, listio::catch_all, x, y, z);
+          } else {
+            if ((status = listio::begin_read(unit, listio::catch_all)) == 0 &&
+                (status = listio::read_integer(&a)) == 0 && (status = listio::read_integer(&b)) == 0)
+              status = listio::end_read();
+            if ((reals_status = listio::begin_read(unit, listio::catch_all)) == 0 &&
+                (reals_status = listio::read_real(&x)) == 0 && (reals_status = listio::read_real(&y)) == 0 &&
+                (reals_status = listio::read_real(&z)) == 0)
+              reals_status = listio::end_read();
+          }
+          report(trace, std::to_string(status) + " " + std::to_string(a) + " " + std::to_string(b));
+          report(trace, std::to_string(reals_status) + " " + std::to_string(x) + " " + std::to_string(y) +
+                            " " + std::to_string(z));
+          if (status == -1 || reals_status == -1) break;
+        }
+      }
+      return 0;
+    });
+    EXPECT_EQ(r.exit_status, 0) << show(r.err);
+    EXPECT_EQ(r.values("planned"), r.values("items"));
+    EXPECT_EQ(r.values("planned count"), strings{std::to_string(c.counted)});
+    EXPECT_EQ(r.values("items count"), strings{std::to_string(c.counted)});
+  }
+}
+
 // The typed layer passes the catch flags through: with none, the end of
 // the file is reported and ends the run.
 TEST(Statements, ReadWithoutCatchFlagsEndsTheRunAtEndOfFile) {

@@ -2,8 +2,10 @@
 // connection's buffer: a value that lies there whole is converted in place; one
 // that straddles a refill is copied.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "number_input.h"
 #include "statement.h"
@@ -285,8 +287,7 @@ bool next_value() {
 // number of the quick shape ended by a plain separator, all buffered. False,
 // with nothing consumed, for anything else, which the general scan takes.
 template <class Item>
-bool take_quick_value(Item& item, const char* (*quick)(const char*, Item&)) {
-  connection& conn = start_items();
+bool take_quick_value(connection& conn, Item& item, const char* (*quick)(const char*, Item&)) {
   scanner_state& scan = scanner();
   if (scan.repeat != 0 || scan.last_separator == '/' || conn.rpos == conn.rend) return false;
   LISTIO_ASSERT(*conn.rend == held_input_sentinel);  // it ends the quick shapes
@@ -328,22 +329,115 @@ int read_call(Call&& call) {
   });
 }
 
-// A value longer than the scanner takes is refused with the error its text
-// gives so far, or as out of range for an integer and as no real number.
+// How an item of each type is read.
 template <class Item>
-int read_item(Item* item, const char* (*quick)(const char*, Item&),
-              conversion_result (*convert)(const char*, const char*, Item&), error_code too_long) {
-  return read_call([&] {
-    if (!item) raise(error_code::invalid_argument);
-    if (take_quick_value(*item, quick)) return;
-    if (!next_value()) return;
-    scanner_state& scan = scanner();
-    Item value = *item;
-    error_code ec = convert(scan.first, scan.last, value).ec;
-    if (ec == error_code::none && scan.too_long) ec = too_long;
-    if (ec != error_code::none) raise(ec);
-    *item = value;
+struct conversion;
+template <>
+struct conversion<std::int32_t> {
+  static constexpr auto quick = quick_integer;
+  static constexpr auto convert = convert_integer;
+  static constexpr error_code too_long = error_code::integer_out_of_range;
+};
+template <>
+struct conversion<float> {
+  static constexpr auto quick = quick_real;
+  static constexpr auto convert = convert_real;
+  static constexpr error_code too_long = error_code::real_bad_text;
+};
+
+// The item's value by the general scan. A value longer than the scanner
+// takes is refused with the error its text gives so far, or as out of range
+// for an integer and as no real number. Out of line: the quick shape that
+// comes first is inlined into every statement.
+template <class Item>
+LISTIO_NOINLINE void take_scanned_item(Item& item) {
+  using way = conversion<Item>;
+  if (!next_value()) return;
+  scanner_state& scan = scanner();
+  Item value = item;
+  error_code ec = way::convert(scan.first, scan.last, value).ec;
+  if (ec == error_code::none && scan.too_long) ec = way::too_long;
+  if (ec != error_code::none) raise(ec);
+  item = value;
+}
+
+// One item of the statement, whose unit is set up: its quick shape, else
+// the general scan.
+template <class Item>
+inline void take_item(connection& conn, Item& item) {
+  if (!take_quick_value(conn, item, conversion<Item>::quick)) take_scanned_item(item);
+}
+
+// An item's address, refused when null before anything of it is read.
+template <class Item>
+Item& item_at(Item* item) {
+  if (!item) raise(error_code::invalid_argument);
+  return *item;
+}
+
+template <class Item>
+int read_item(Item* item) {
+  return read_call([item] {
+    Item& target = item_at(item);
+    take_item(start_items(), target);
   });
+}
+
+// The state of a read statement that has begun.
+int start_read(std::int32_t unit, int catch_flags) {
+  const int status = begin_statement(statement_kind::read, unit, catch_flags);
+  if (status == 0) the_scanner.started = false;
+  return status;
+}
+
+// Consumes the rest of the record when its line end is held in the buffer,
+// searched a word at a time from rpos (the lowest byte of a word that the
+// subtraction finds zero is the first LF); false, with nothing consumed,
+// when the sentinel at rend comes first: the record goes on past the held
+// bytes. Every word read lies inside the buffer: the search stops at the
+// word holding the sentinel, and search_reach bytes follow it.
+bool advance_within_buffer(connection& conn) {
+  static_assert(search_reach >= 8);
+  if (conn.rpos >= conn.rend || conn.operations->holds_one_line) return false;
+  constexpr std::uint64_t ones = 0x0101'0101'0101'0101ULL;
+  for (unsigned char* at = conn.rpos;; at += 8) {
+    const std::uint64_t word = load_bytes(at) ^ (ones * '\n');  // an LF becomes 0
+    const std::uint64_t zeros = (word - ones) & ~word & (ones * 0x80);
+    if (zeros == 0) continue;
+    unsigned char* line_end = at + std::countr_zero(zeros) / 8;
+    if (line_end == conn.rend) return false;
+    conn.rpos = line_end + 1;
+    ++conn.records_read;
+    return true;
+  }
+}
+
+// The end of a statement whose items this thread read with status 0: the
+// record's end is consumed unless the last value's own record end was.
+inline int end_items(connection& conn) {
+  LISTIO_ASSERT(this_thread_holds_statement && the_statement.conn == &conn);
+  if (the_scanner.ended_by_record_end || advance_within_buffer(conn)) return finish_held_statement();
+  read_call([&conn] { record_advance(conn); });
+  return finish_statement();
+}
+
+// A whole statement of scalar items of one type, planned by its caller: the
+// unit is set up once, and each item is read in turn with no call of its
+// own. The first nonzero status ends it, as it ends a statement made of
+// item calls.
+template <class Item, class... More>
+int read_scalars(std::int32_t unit, int catch_flags, Item* first, More*... more) {
+  static_assert((std::is_same_v<Item, More> && ...));
+  if (const int status = start_read(unit, catch_flags)) return status;
+  connection* conn = nullptr;
+  const int status = read_call([&] {
+    Item& target = item_at(first);
+    conn = &start_items();
+    take_item(*conn, target);
+    (take_item(*conn, item_at(more)), ...);
+  });
+  if (status != 0) return status;
+  return end_items(*conn);
 }
 
 }  // namespace
@@ -351,19 +445,31 @@ int read_item(Item* item, const char* (*quick)(const char*, Item&),
 
 namespace listio {
 
-int begin_read(std::int32_t unit, int catch_flags) {
-  const int status = detail::begin_statement(statement_kind::read, unit, catch_flags);
-  if (status == 0) detail::the_scanner.started = false;
-  return status;
+int begin_read(std::int32_t unit, int catch_flags) { return detail::start_read(unit, catch_flags); }
+
+int read_integer(std::int32_t* item) { return detail::read_item(item); }
+
+int read_real(float* item) { return detail::read_item(item); }
+
+int read_integers(std::int32_t unit, int catch_flags, std::int32_t* first) {
+  return detail::read_scalars(unit, catch_flags, first);
+}
+int read_integers(std::int32_t unit, int catch_flags, std::int32_t* first, std::int32_t* second) {
+  return detail::read_scalars(unit, catch_flags, first, second);
+}
+int read_integers(std::int32_t unit, int catch_flags, std::int32_t* first, std::int32_t* second,
+                  std::int32_t* third) {
+  return detail::read_scalars(unit, catch_flags, first, second, third);
 }
 
-int read_integer(std::int32_t* item) {
-  return detail::read_item(item, detail::quick_integer, detail::convert_integer,
-                           detail::error_code::integer_out_of_range);
+int read_reals(std::int32_t unit, int catch_flags, float* first) {
+  return detail::read_scalars(unit, catch_flags, first);
 }
-
-int read_real(float* item) {
-  return detail::read_item(item, detail::quick_real, detail::convert_real, detail::error_code::real_bad_text);
+int read_reals(std::int32_t unit, int catch_flags, float* first, float* second) {
+  return detail::read_scalars(unit, catch_flags, first, second);
+}
+int read_reals(std::int32_t unit, int catch_flags, float* first, float* second, float* third) {
+  return detail::read_scalars(unit, catch_flags, first, second, third);
 }
 
 int end_read() {

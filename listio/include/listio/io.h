@@ -124,6 +124,19 @@ LISTIO_API int read_integer(std::int32_t* item);
 LISTIO_API int read_real(float* item);
 LISTIO_API int end_read();
 
+// A whole read statement of one, two or three items of one type, as
+// begin_read, the item calls and end_read make it (the same values, status
+// and conditions), in one call: the unit is set up once, and the items are
+// read in turn with no call of their own. The typed layer (statements.h)
+// calls them for such a statement.
+LISTIO_API int read_integers(std::int32_t unit, int catch_flags, std::int32_t* first);
+LISTIO_API int read_integers(std::int32_t unit, int catch_flags, std::int32_t* first, std::int32_t* second);
+LISTIO_API int read_integers(std::int32_t unit, int catch_flags, std::int32_t* first, std::int32_t* second,
+                             std::int32_t* third);
+LISTIO_API int read_reals(std::int32_t unit, int catch_flags, float* first);
+LISTIO_API int read_reals(std::int32_t unit, int catch_flags, float* first, float* second);
+LISTIO_API int read_reals(std::int32_t unit, int catch_flags, float* first, float* second, float* third);
+
 // Write statement: list-directed without a format, formatted with one.
 // A format length of -1 takes the text up to its terminating zero byte.
 LISTIO_API int begin_write(std::int32_t unit);

@@ -203,6 +203,12 @@ int get_item(Item&& item) {
   }
 }
 
+// A statement of one to three variables of `Element`, read by one call of
+// the library planned for it.
+template <class Element, class... Items>
+inline constexpr bool is_scalar_statement = sizeof...(Items) >= 1 && sizeof...(Items) <= 3 &&
+                                            (std::is_same_v<Items, Element&> && ...);
+
 // The calls through which a memory unit reaches a std::string. A record
 // is appended whole or not at all: the room for it is reserved first.
 inline memory_text string_text(std::string& text) {
@@ -280,14 +286,21 @@ int write_formatted(std::int32_t unit, std::string_view format, const Items&... 
 }
 
 // A list-directed read statement. Returns the first nonzero status, and
-// leaves the statement there, as a program testing every call does.
+// leaves the statement there, as a program testing every call does. One to
+// three variables of one type are read by one call planned for them.
 template <class... Items>
 int read(std::int32_t unit, catch_set catch_flags, Items&&... values) {
-  if (int status = begin_read(unit, catch_flags)) return status;
-  int status = 0;
-  ((status = status ? status : items::get_item(static_cast<Items&&>(values))), ...);
-  if (status) return status;
-  return end_read();
+  if constexpr (items::is_scalar_statement<std::int32_t, Items...>) {
+    return read_integers(unit, catch_flags, &values...);
+  } else if constexpr (items::is_scalar_statement<float, Items...>) {
+    return read_reals(unit, catch_flags, &values...);
+  } else {
+    if (int status = begin_read(unit, catch_flags)) return status;
+    int status = 0;
+    ((status = status ? status : items::get_item(static_cast<Items&&>(values))), ...);
+    if (status) return status;
+    return end_read();
+  }
 }
 
 // An int in the place of the catch flags: refused, since a variable meant as
