@@ -162,7 +162,11 @@ void write_plain(float value) { listio::write_real(value); }
 // and numbers of every width and kind of text.
 template <class Write>
 void whole_record_statements(Write write) {
-  const float reals[] = {9.81f, -1234567.0f, 1.0e10f, -0.0f, std::numeric_limits<float>::infinity(),
+  const float reals[] = {9.81f,
+                         -1234567.0f,
+                         1.0e10f,
+                         -0.0f,
+                         std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::quiet_NaN()};
   const std::int32_t integers[] = {5, std::numeric_limits<std::int32_t>::min(), 0, -42};
   for (int n = 0; n <= 82; ++n) {

@@ -15,6 +15,7 @@
 // what to convert it to.
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -163,13 +164,15 @@ inline constexpr record_part part_of =
 template <class... Items>
 struct whole_record {
   // The parts in order, after a number: a text may come first.
-  static constexpr record_part parts[] = {record_part::number, part_of<Items>...};
+  static constexpr std::array<record_part, sizeof...(Items) + 1> parts{record_part::number,
+                                                                       part_of<Items>...};
   static constexpr std::size_t item_count = sizeof...(Items);
   static constexpr std::size_t numbers = ((part_of<Items> == record_part::number ? 1 : 0) + ... + 0);
 
   static constexpr bool passed_whole() {
     for (std::size_t k = 1; k <= item_count; ++k)
-      if (parts[k] == record_part::other || (parts[k] == record_part::text && parts[k - 1] == record_part::text))
+      if (parts[k] == record_part::other ||
+          (parts[k] == record_part::text && parts[k - 1] == record_part::text))
         return false;
     return numbers <= 2;
   }
@@ -218,10 +221,11 @@ int write_whole_record(std::int32_t unit, const Items&... items) {
   if constexpr (record::numbers == 0) {
     return write_record(unit, text_at<record, 0>(values));
   } else if constexpr (record::numbers == 1) {
-    return write_record(unit, text_at<record, 0>(values), number_at<record, 0>(values), text_at<record, 1>(values));
+    return write_record(unit, text_at<record, 0>(values), number_at<record, 0>(values),
+                        text_at<record, 1>(values));
   } else {
-    return write_record(unit, text_at<record, 0>(values), number_at<record, 0>(values), text_at<record, 1>(values),
-                        number_at<record, 1>(values), text_at<record, 2>(values));
+    return write_record(unit, text_at<record, 0>(values), number_at<record, 0>(values),
+                        text_at<record, 1>(values), number_at<record, 1>(values), text_at<record, 2>(values));
   }
 }
 
@@ -342,7 +346,8 @@ inline int close(std::int32_t unit) { return close_unit(unit); }
 // run), and then every further call returns it.
 template <class... Items>
 int write(std::int32_t unit, const Items&... values) {
-  if constexpr (items::whole_record<Items...>::passed_whole()) return items::write_whole_record(unit, values...);
+  if constexpr (items::whole_record<Items...>::passed_whole())
+    return items::write_whole_record(unit, values...);
   begin_write(unit);
   items::statement_guard guard;
   (static_cast<void>(items::put_item(values)), ...);
