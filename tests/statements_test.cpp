@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <string>
@@ -146,6 +147,81 @@ TEST(Statements, WriteOfASpanGivesTheRecordsOfItsElements) {
       integers({1, -22, 333, 4444, -5555, 66666}) + "\r\n" + integers({7}) + "\r\n" +
       " k     1   -22   333\r\n k  4444 -5555 66666\r\n k     7\r\n k     1   -22     7\r\n";
   EXPECT_EQ(r.files["elements.dat"], expected) << show(r.files["elements.dat"]);
+}
+
+// The items of a plain write statement, each by its own call.
+void write_plain(const std::string& text) {
+  listio::write_text(text.data(), static_cast<std::int32_t>(text.size()));
+}
+void write_plain(const char* text) { write_plain(std::string(text)); }
+void write_plain(std::int32_t value) { listio::write_integer(value); }
+void write_plain(float value) { listio::write_real(value); }
+
+// Statements of texts and numbers in every order the typed layer passes
+// whole (write_record), with texts of every length around a record's end
+// and numbers of every width and kind of text.
+template <class Write>
+void whole_record_statements(Write write) {
+  const float reals[] = {9.81f,
+                         -1234567.0f,
+                         1.0e10f,
+                         -0.0f,
+                         std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+  const std::int32_t integers[] = {5, std::numeric_limits<std::int32_t>::min(), 0, -42};
+  for (int n = 0; n <= 82; ++n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
+    const std::string half = text.substr(0, static_cast<std::size_t>(n / 2));
+    const float real = reals[static_cast<std::size_t>(n) % std::size(reals)];
+    const std::int32_t integer = integers[static_cast<std::size_t>(n) % std::size(integers)];
+    write(text);
+    write(text, real);
+    write(integer, text);
+    write(text, integer, "m");
+    write(real, integer);
+    write(integer, real, text);
+    write(half, real, "m iznosi ", real, half);
+    write(half, integer, text, real, "Pa");
+    write(text, real, std::string(), integer);
+  }
+  write();
+}
+
+// A statement passed whole gives the records of its item calls, on a file
+// (where its unit is set up in the statement's frame) and on the console
+// (where a record that fits is laid out without one).
+TEST(Statements, WholeRecordsGiveTheRecordsOfTheirItemCalls) {
+  for (const std::int32_t unit : {std::int32_t{10}, listio::default_output_unit}) {
+    SCOPED_TRACE(unit);
+    auto run = [unit](bool plain) {
+      return run_body({}, [unit, plain] {
+        listio::open(10, "records.dat");
+        if (plain) {
+          whole_record_statements([unit](const auto&... items) {
+            listio::begin_write(unit);
+            (write_plain(items), ...);
+            listio::end_write();
+          });
+        } else {
+          whole_record_statements([unit](const auto&... items) { listio::write(unit, items...); });
+        }
+        // The entry the typed layer passes such statements to, called as is.
+        listio::write_record(unit, "h=", 10.0f, "m iznosi ", 98100.0f, "Pa");
+        return 0;
+      });
+    };
+    const result whole = run(false);
+    const result plain = run(true);
+    EXPECT_EQ(whole.exit_status, 0) << show(whole.err);
+    EXPECT_EQ(plain.exit_status, 0) << show(plain.err);
+    EXPECT_EQ(show(whole.out), show(plain.out));
+    EXPECT_EQ(show(whole.files.at("records.dat")), show(plain.files.at("records.dat")));
+    const std::string& written = unit == 10 ? whole.files.at("records.dat") : whole.out;
+    EXPECT_GT(written.size(), 20000u);
+    EXPECT_NE(written.find("h=" + blanks(6) + "10.000000m iznosi " + blanks(3) + "98100.000000Pa\r\n"),
+              std::string::npos);
+  }
 }
 
 TEST(Statements, WriteToTheConsole) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "number_text.h"
 #include "record_output.h"
@@ -77,11 +79,92 @@ class list_layout {
     real_text_ending_at(value, field_end);
   }
 
+  // Lays a whole record out at once, before any other item of the
+  // statement: texts[0], values[0], texts[1], ... texts[n], exactly as the
+  // item calls would place them one by one (an empty text places nothing),
+  // when they fit the first record and every real is finite. Otherwise it
+  // places nothing and returns false, leaving the items to those calls.
+  template <class... Numbers>
+  bool place_record(record_output& out, const std::string_view (&texts)[sizeof...(Numbers) + 1],
+                    Numbers... values) {
+    return place_record(out, texts, std::index_sequence_for<Numbers...>(), values...);
+  }
+
   // Ends the statement's last record.
   void finish(record_output& out) { end_record(out); }
 
  private:
   int real_field() const { return list_real_field + (number_separator_ ? 1 : 0); }
+
+  // The state is updated before anything is stored, as in place_text.
+  // Every store lies in the first record's columns and the room past them.
+  template <std::size_t... K, class... Numbers>
+  bool place_record(record_output& out, const std::string_view (&texts)[sizeof...(Numbers) + 1],
+                    std::index_sequence<K...> /*numbers*/, Numbers... values) {
+    LISTIO_ASSERT(out.size() == 0 && pending_ == 1 && left_ == list_record_columns);
+    // Below a power of two, the lengths' bits together show that each is
+    // short, so that their sum cannot wrap.
+    constexpr std::size_t short_text_limit = 128;
+    static_assert(short_text_limit > list_record_columns);
+    std::size_t text_bits = 0;
+    std::size_t columns = 0;
+    for (const std::string_view& text : texts) {
+      text_bits |= text.size();
+      columns += text.size();
+    }
+    columns += (std::size_t{0} + ... + field_width<Numbers>(separated(texts, K)));
+    if (text_bits >= short_text_limit || columns >= static_cast<std::size_t>(list_record_columns) ||
+        !(true && ... && finite(values)))
+      return false;
+    char* const at = out.list_end();
+    out.advance(1 + columns);
+    pending_ = 0;
+    left_ -= static_cast<int>(columns);
+    number_separator_ = sizeof...(Numbers) > 0 && texts[sizeof...(Numbers)].empty();
+    at[0] = ' ';  // the record's leading blank
+    char* next = place_text_at(at + 1, texts[0]);
+    ((next = place_text_at(place_field(next, values, separated(texts, K)), texts[K + 1])), ...);
+    LISTIO_ASSERT(next == at + 1 + columns);
+    return true;
+  }
+
+  // Whether the number after texts[k] takes the separator blank: when that
+  // text is empty and a number came before it.
+  template <std::size_t Count>
+  static bool separated(const std::string_view (&texts)[Count], std::size_t k) {
+    return k > 0 && texts[k].empty();
+  }
+
+  template <class Number>
+  static std::size_t field_width(bool separated) {
+    return static_cast<std::size_t>(std::is_same_v<Number, float> ? list_real_field : list_integer_field) +
+           (separated ? 1 : 0);
+  }
+  static bool finite(float value) { return std::isfinite(value); }
+  static bool finite(std::int32_t /*value*/) { return true; }
+
+  static char* place_text_at(char* at, std::string_view text) {
+    copy_text(at, text.data(), text.size());
+    return at + text.size();
+  }
+
+  // A number of a planned record in its field, which begins at `at`;
+  // returns the field's end. What is stored past the end, the next item
+  // overwrites or the record leaves out.
+  static char* place_field(char* at, float value, bool separated) {
+    put_blank_block(at);
+    char* const field_end = at + list_real_field + (separated ? 1 : 0);
+    real_text_ending_at(value, field_end);
+    return field_end;
+  }
+  static char* place_field(char* at, std::int32_t value, bool separated) {
+    put_blank_block(at);
+    char* const field_end = at + list_integer_field + (separated ? 1 : 0);
+    char digits[layout_room];
+    const int length = integer_text(value, digits);
+    std::memcpy(field_end - length, digits, static_cast<std::size_t>(length));
+    return field_end;
+  }
 
   // Stores layout_room blanks at `at`, more than the widest field has before
   // its text, as a fixed-size copy.

@@ -121,6 +121,44 @@ LISTIO_NOINLINE int framed_value(Value value) {
   return statement_call(statement_kind::write, [&] { put_value(writer(), start_items(), value); });
 }
 
+// The items of a whole record, texts[0], values[0], texts[1], ..., in the
+// statement's frame: laid out at once when they fit, or one by one.
+template <class... Numbers>
+void put_record(writer_state& w, record_output& out, const std::string_view (&texts)[sizeof...(Numbers) + 1],
+                Numbers... values) {
+  if (w.layout.place_record(out, texts, values...)) return;
+  const std::string_view* next_text = texts;
+  w.layout.text(out, *next_text);
+  ((put_value(w, out, values), w.layout.text(out, *++next_text)), ...);
+}
+
+// Ends a write statement that this thread holds.
+int end_held_write() {
+  statement_call(statement_kind::write, [] {
+    record_output& out = start_items();
+    if (writer().formatted)
+      writer().runner.finish(out);
+    else
+      writer().layout.finish(out);
+  });
+  writer().listing = false;
+  return finish_held_statement();  // a write statement catches nothing, so it holds its statement still
+}
+
+// A list-directed write statement of one record's items: the statement that
+// begin_write, the item calls in their order and end_write make. A record
+// of the console that fits is laid out with no frame, as the item calls
+// that fit are placed.
+template <class... Numbers>
+int write_whole_record(std::int32_t unit, const std::string_view (&texts)[sizeof...(Numbers) + 1],
+                       Numbers... values) {
+  if (begin(unit, false) != 0) return end_write();  // the begin's status, as the statement's calls return it
+  writer_state& w = writer();
+  if (!w.listing || !w.layout.place_record(w.record, texts, values...))
+    statement_call(statement_kind::write, [&] { put_record(w, start_items(), texts, values...); });
+  return end_held_write();
+}
+
 }  // namespace
 }  // namespace listio::detail
 
@@ -185,16 +223,46 @@ void abandon_statement() noexcept {
 int end_write() {
   if (!detail::this_thread_holds_statement) [[unlikely]]
     return detail::unheld_call(statement_kind::write, true);
-  statement_call(statement_kind::write, [] {
-    record_output& out = start_items();
-    if (writer().formatted)
-      writer().runner.finish(out);
-    else
-      writer().layout.finish(out);
-  });
-  writer().listing = false;
-  return detail::finish_held_statement();  // a write statement catches nothing, so it holds its statement
-                                           // still
+  return detail::end_held_write();
+}
+
+int write_record(std::int32_t unit, std::string_view text) {
+  const std::string_view texts[] = {text};
+  return detail::write_whole_record(unit, texts);
+}
+
+int write_record(std::int32_t unit, std::string_view before, std::int32_t value, std::string_view after) {
+  const std::string_view texts[] = {before, after};
+  return detail::write_whole_record(unit, texts, value);
+}
+
+int write_record(std::int32_t unit, std::string_view before, float value, std::string_view after) {
+  const std::string_view texts[] = {before, after};
+  return detail::write_whole_record(unit, texts, value);
+}
+
+int write_record(std::int32_t unit, std::string_view before, std::int32_t first, std::string_view between,
+                 std::int32_t second, std::string_view after) {
+  const std::string_view texts[] = {before, between, after};
+  return detail::write_whole_record(unit, texts, first, second);
+}
+
+int write_record(std::int32_t unit, std::string_view before, std::int32_t first, std::string_view between,
+                 float second, std::string_view after) {
+  const std::string_view texts[] = {before, between, after};
+  return detail::write_whole_record(unit, texts, first, second);
+}
+
+int write_record(std::int32_t unit, std::string_view before, float first, std::string_view between,
+                 std::int32_t second, std::string_view after) {
+  const std::string_view texts[] = {before, between, after};
+  return detail::write_whole_record(unit, texts, first, second);
+}
+
+int write_record(std::int32_t unit, std::string_view before, float first, std::string_view between,
+                 float second, std::string_view after) {
+  const std::string_view texts[] = {before, between, after};
+  return detail::write_whole_record(unit, texts, first, second);
 }
 
 }  // namespace listio

@@ -159,6 +159,27 @@ struct write_item {
 };
 LISTIO_API int write_items(const write_item* items, std::size_t count);
 
+// A whole list-directed write statement of texts and numbers that
+// alternate, in one call: write_record(unit, "h=", h, "m") is the statement
+// that begin_write(unit), write_text("h=", 2), write_real(h),
+// write_text("m", 1) and end_write() make, and returns its status. An empty
+// text is no item, so that a number may follow a number or stand first or
+// last. A record that fits is laid out at once, the usual way when it
+// does not. The typed layer (statements.h) passes each statement of such
+// items so.
+LISTIO_API int write_record(std::int32_t unit, std::string_view text);
+LISTIO_API int write_record(std::int32_t unit, std::string_view before, std::int32_t value,
+                            std::string_view after);
+LISTIO_API int write_record(std::int32_t unit, std::string_view before, float value, std::string_view after);
+LISTIO_API int write_record(std::int32_t unit, std::string_view before, std::int32_t first,
+                            std::string_view between, std::int32_t second, std::string_view after);
+LISTIO_API int write_record(std::int32_t unit, std::string_view before, std::int32_t first,
+                            std::string_view between, float second, std::string_view after);
+LISTIO_API int write_record(std::int32_t unit, std::string_view before, float first, std::string_view between,
+                            std::int32_t second, std::string_view after);
+LISTIO_API int write_record(std::int32_t unit, std::string_view before, float first, std::string_view between,
+                            float second, std::string_view after);
+
 // Ends this thread's statement in progress without its end call, as when
 // the program's own code throws between its calls: a write's record so far
 // is dropped (the records it completed stay written), a read's unit stays

@@ -15,12 +15,14 @@
 // what to convert it to.
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 
 #include "listio/arrays.h"
@@ -142,6 +144,88 @@ int put_item(const T& value) {
   } else {
     static_assert(always_false<T>, "listio::write: this type is no item." LISTIO_WRITE_ITEMS);
     return 0;
+  }
+}
+
+// A write statement whose items are texts and numbers, with no two texts
+// together and at most two numbers, is passed whole (write_record), so
+// that its record is laid out at once. A text whose conversion may throw
+// goes item by item, where the statement guard ends the statement.
+enum class record_part { text, number, other };
+
+template <class T>
+inline constexpr record_part part_of =
+    std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> ? record_part::number
+    : is_text<T> && !is_listio_array<T>::value && !is_element_span<T>::value &&
+            (std::is_pointer_v<std::decay_t<T>> || std::is_nothrow_convertible_v<const T&, std::string_view>)
+        ? record_part::text
+        : record_part::other;
+
+template <class... Items>
+struct whole_record {
+  // The parts in order, after a number: a text may come first.
+  static constexpr std::array<record_part, sizeof...(Items) + 1> parts{record_part::number,
+                                                                       part_of<Items>...};
+  static constexpr std::size_t item_count = sizeof...(Items);
+  static constexpr std::size_t numbers = ((part_of<Items> == record_part::number ? 1 : 0) + ... + 0);
+
+  static constexpr bool passed_whole() {
+    for (std::size_t k = 1; k <= item_count; ++k)
+      if (parts[k] == record_part::other ||
+          (parts[k] == record_part::text && parts[k - 1] == record_part::text))
+        return false;
+    return numbers <= 2;
+  }
+
+  // The item of the number after `slot` texts.
+  static constexpr std::size_t number_item(std::size_t slot) {
+    std::size_t seen = 0;
+    for (std::size_t k = 0; k < item_count; ++k)
+      if (parts[k + 1] == record_part::number && seen++ == slot) return k;
+    return item_count;
+  }
+
+  // The item of the text before that number (or after the last one), or
+  // item_count when there is none.
+  static constexpr std::size_t text_item(std::size_t slot) {
+    std::size_t seen = 0;
+    for (std::size_t k = 0; k < item_count; ++k) {
+      if (parts[k + 1] == record_part::number) {
+        if (seen++ == slot) break;
+      } else if (seen == slot) {
+        return k;
+      }
+    }
+    return item_count;
+  }
+};
+
+template <class Record, std::size_t Slot, class Values>
+std::string_view text_at(const Values& values) {
+  constexpr std::size_t item = Record::text_item(Slot);
+  if constexpr (item == Record::item_count)
+    return {};
+  else
+    return std::string_view(std::get<item>(values));
+}
+
+template <class Record, std::size_t Slot, class Values>
+const auto& number_at(const Values& values) {
+  return std::get<Record::number_item(Slot)>(values);
+}
+
+template <class... Items>
+int write_whole_record(std::int32_t unit, const Items&... items) {
+  using record = whole_record<Items...>;
+  const std::tuple<const Items&...> values(items...);
+  if constexpr (record::numbers == 0) {
+    return write_record(unit, text_at<record, 0>(values));
+  } else if constexpr (record::numbers == 1) {
+    return write_record(unit, text_at<record, 0>(values), number_at<record, 0>(values),
+                        text_at<record, 1>(values));
+  } else {
+    return write_record(unit, text_at<record, 0>(values), number_at<record, 0>(values),
+                        text_at<record, 1>(values), number_at<record, 1>(values), text_at<record, 2>(values));
   }
 }
 
@@ -268,6 +352,8 @@ inline int close(std::int32_t unit) { return close_unit(unit); }
 // run), and then every further call returns it.
 template <class... Items>
 int write(std::int32_t unit, const Items&... values) {
+  if constexpr (items::whole_record<Items...>::passed_whole())
+    return items::write_whole_record(unit, values...);
   begin_write(unit);
   items::statement_guard guard;
   (static_cast<void>(items::put_item(values)), ...);
