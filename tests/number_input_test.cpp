@@ -518,15 +518,23 @@ TEST(ConvertReal, NoTextAllocates) {
 namespace {
 
 // The quick shapes are read from a buffer: the text, then the LF that
-// follows held input, then stale bytes.
-std::string buffered(const std::string& text) { return text + "\n\x7f\x80 9e.-+"; }
+// follows held input, then stale bytes up to the readers' reach from the
+// LF, where the buffer ends (so that a sanitizer sees any load past it).
+std::vector<char> buffered(const std::string& text) {
+  const std::string stale = "\x7f\x80 9e.-+";
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\n');
+  buffer.insert(buffer.end(), stale.begin(),
+                stale.begin() + static_cast<std::ptrdiff_t>(listio::detail::quick_reach - 1));
+  return buffer;
+}
 
 // Whatever prefix a quick reader takes, the general conversion of that
 // prefix gives the same value; a text of the quick shape is taken whole.
 template <class Value, class Convert>
 void expect_quick_agrees(const char* (*quick)(const char*, Value&), Convert convert, const std::string& text,
                          bool taken_whole) {
-  const std::string buffer = buffered(text);
+  const std::vector<char> buffer = buffered(text);
   Value quick_value{};
   const char* end = quick(buffer.data(), quick_value);
   if (taken_whole) {
@@ -563,6 +571,23 @@ TEST(QuickShapes, TakeTheUsualTextsWhole) {
   for (const char* text : {"-0.0", ".5", "-12345.678", "+3.25", "1.2345E+05", "-9.8765e-03",
                            "12345678.12345678", "1e22", "1e-22", "6.0221e0023"})
     expect_quick_agrees(listio::detail::quick_real, convert_real, text, scaling_rounds_once);
+}
+
+// The digits are taken a word at a time: every byte that is no digit ends
+// them, wherever it lies in the word, and so does the word's end.
+TEST(QuickShapes, DigitsEndAtTheFirstByteThatIsNone) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto stop = static_cast<char>(byte);
+    if (listio::detail::is_digit(stop)) continue;
+    for (std::size_t count = 1; count <= 9; ++count) {
+      const std::string digits(count, '7');
+      const std::vector<char> buffer = buffered(digits + stop + "99999999");
+      std::int32_t value = 0;
+      EXPECT_EQ(listio::detail::quick_integer(buffer.data(), value), buffer.data() + count)
+          << "byte " << byte << " after " << count << " digits";
+      EXPECT_EQ(value, std::stoi(digits)) << "byte " << byte << " after " << count << " digits";
+    }
+  }
 }
 
 TEST(QuickShapes, LeaveOtherTextsToTheGeneralConversion) {

@@ -13,6 +13,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <cstring>
 
 #include "characters.h"
+#include "digit_text.h"
 
 namespace listio::detail {
 namespace {
@@ -38,9 +40,11 @@ std::uint32_t digit_value(char c) {
   return 36;
 }
 
-// Unsigned negation wraps, which is the 32-bit negation of the value.
+// The value, negated as a 32-bit integer when `negative`, without a branch:
+// (v ^ m) - m is v for the mask m = 0 and its unsigned negation for m = ~0.
 conversion_result store_integer(const char* stop, bool negative, std::uint32_t value, std::int32_t& out) {
-  out = static_cast<std::int32_t>(negative ? 0U - value : value);
+  const std::uint32_t mask = 0U - static_cast<std::uint32_t>(negative);
+  out = static_cast<std::int32_t>((value ^ mask) - mask);
   return {stop, error_code::none};
 }
 
@@ -301,6 +305,13 @@ bool general_double(const real_parts& parts, double& value) {
   return true;
 }
 
+// The magnitude, negated when `negative` by an exact multiplication instead
+// of a branch.
+double with_sign(double magnitude, bool negative) {
+  static constexpr double signs[] = {1.0, -1.0};
+  return magnitude * signs[static_cast<int>(negative)];
+}
+
 // The value digits x 10^power when one rounded operation on exact doubles
 // gives its nearest double; false otherwise.
 bool exact_step(std::uint64_t digits, std::int64_t power, bool negative, double& value) {
@@ -308,7 +319,7 @@ bool exact_step(std::uint64_t digits, std::int64_t power, bool negative, double&
     return false;
   const auto mantissa = static_cast<double>(digits);
   const double magnitude = power < 0 ? mantissa / exact_powers[-power] : mantissa * exact_powers[power];
-  value = negative ? -magnitude : magnitude;
+  value = with_sign(magnitude, negative);
   return true;
 }
 
@@ -321,30 +332,63 @@ bool nearest_double(const real_parts& parts, double& value) {
   return general_double(parts, value);
 }
 
+// The quick shapes take their digits a word at a time: the quick_reach
+// bytes at p are loaded as one word with the first in its lowest byte (on
+// either byte order), so its leading digits are its lowest bytes.
+constexpr std::uint64_t byte_ones = 0x0101'0101'0101'0101ULL;
+static_assert(quick_reach == sizeof(std::uint64_t) && quick_reach == word_digits);
+
+constexpr std::uint32_t word_powers[word_digits + 1] = {1,       10,        100,        1'000,      10'000,
+                                                        100'000, 1'000'000, 10'000'000, 100'000'000};
+
+// The leading digits of a word: how many (0 to 8) and the number they write.
+struct digit_run {
+  std::uint32_t value;
+  int count;
+};
+
+digit_run leading_digits(const char* p) {
+  // A digit becomes its value 0 to 9. Any other byte gets its top bit set,
+  // by itself or by the addition of 0x76; a carry out of that addition
+  // starts only at such a byte and only reaches the bytes after it.
+  const std::uint64_t x = load_bytes(reinterpret_cast<const unsigned char*>(p)) ^ ascii_zeros;
+  const std::uint64_t stops = (x | (x + byte_ones * 0x76)) & (byte_ones * 0x80);
+  const int count = std::countr_zero(stops) / 8;  // 8 when every byte is a digit
+  // The digits move to the top bytes with zeros below them, the other bytes
+  // out of the word; two shifts, as one of 64 bits is undefined.
+  const int half_shift = 4 * (word_digits - count);
+  std::uint64_t v = (x << half_shift) << half_shift;
+  // Adjacent lanes combine in place: digit pairs in the even bytes, then
+  // 4-digit groups in the even 16-bit lanes, then the 8 digits in the top
+  // 32 bits. No lane overflows: 99, 9'999, 99'999'999.
+  v = (v * (10 * 0x100 + 1)) >> 8;
+  v = ((v & 0x00FF'00FF'00FF'00FFULL) * (100 * 0x1'0000 + 1)) >> 16;
+  v = ((v & 0x0000'FFFF'0000'FFFFULL) * (10'000 * 0x1'0000'0000ULL + 1)) >> 32;
+  return {static_cast<std::uint32_t>(v), count};
+}
+
 // The digits from p on, added to the unsigned `value` (which wraps when they
-// are too many); returns where they end. Two digits a step: the second is
-// only looked at after a digit, so it lies within the text or ends it.
+// are too many); returns where they end. Every word is loaded from within
+// the digits or from the byte that ends them.
 template <class Value>
 const char* accumulate_digits(const char* p, Value& value) {
   for (;;) {
-    const std::uint32_t first = digit_of(p[0]);
-    if (first >= 10) return p;
-    const std::uint32_t second = digit_of(p[1]);
-    if (second >= 10) {
-      value = static_cast<Value>(value * 10 + first);
-      return p + 1;
-    }
-    value = static_cast<Value>(value * 100 + (first * 10 + second));
-    p += 2;
+    const digit_run run = leading_digits(p);
+    value = static_cast<Value>(value * word_powers[run.count] + run.value);
+    p += run.count;
+    if (run.count < word_digits) return p;
   }
 }
+
+// The length of a leading sign: 1 for + or -, 0 for any other byte. The
+// two signs lie two apart, so one test takes both.
+int sign_length(char c) { return static_cast<int>(((static_cast<unsigned>(c) - '+') & ~2U) == 0); }
 
 }  // namespace
 
 const char* quick_integer(const char* first, std::int32_t& out) {
-  const char* p = first;
-  const bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
+  const bool negative = *first == '-';
+  const char* const p = first + sign_length(*first);
   std::uint32_t value = 0;
   const char* const end = accumulate_digits(p, value);  // wraps past 9 digits, which are refused
   if (end == p || end - p > 9) return nullptr;
@@ -353,9 +397,8 @@ const char* quick_integer(const char* first, std::int32_t& out) {
 }
 
 const char* quick_real(const char* first, float& out) {
-  const char* p = first;
-  const bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
+  const bool negative = *first == '-';
+  const char* p = first + sign_length(*first);
   std::uint64_t digits = 0;
   const char* const mantissa = p;
   p = accumulate_digits(p, digits);  // wraps past 19 digits, which are refused
@@ -372,7 +415,7 @@ const char* quick_real(const char* first, float& out) {
   if (*p == 'E' || *p == 'e') {
     ++p;
     const bool exponent_negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
+    p += sign_length(*p);
     const char* const exponent_digits = p;
     std::uint64_t magnitude = 0;
     p = accumulate_digits(p, magnitude);

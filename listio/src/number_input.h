@@ -1,6 +1,7 @@
 // Conversion of list-directed value texts into integers and reals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,9 +38,14 @@ constexpr bool ends_quick_shapes(char c) {
   return !is_digit(c) && c != '.' && c != '+' && c != '-' && !(lower >= 'a' && lower <= 'z');
 }
 
+// The quick readers below load their digits quick_reach bytes at a time,
+// from the text or from the byte that ends it.
+inline constexpr std::size_t quick_reach = 8;
+
 // The usual shapes, read in one pass straight from an input buffer whose
 // held bytes are followed by a byte that ends_quick_shapes (the LF after
-// them), so that they need no bound. An integer of a sign and 1 to 9
+// them) and which holds quick_reach bytes from that byte on, so that they
+// need no bound. An integer of a sign and 1 to 9
 // digits; a real of a sign, at most 19 digits with an optional point, and an
 // exponent after E or e, whose value is exact by one multiplication or
 // division. Each returns where the number stops, having stored the value

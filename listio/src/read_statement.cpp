@@ -286,6 +286,7 @@ bool next_value() {
 // The usual value of an item, read in the same pass that finds its end: a
 // number of the quick shape ended by a plain separator, all buffered. False,
 // with nothing consumed, for anything else, which the general scan takes.
+static_assert(quick_reach <= search_reach, "the quick readers' words lie inside the input buffer");
 template <class Item>
 bool take_quick_value(connection& conn, Item& item, const char* (*quick)(const char*, Item&)) {
   scanner_state& scan = scanner();
