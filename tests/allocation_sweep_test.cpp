@@ -3,7 +3,9 @@
 // made again once for each request, that request finding no storage. Each
 // such run must end with one storage report and status 1, having lost
 // nothing else: its console output and every file it wrote are a prefix of
-// the clean run's, and its input files are untouched.
+// the clean run's, and its input files are untouched. The one request the
+// library does without, a file's input block at its first read, leaves the
+// run as the clean run was.
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -82,6 +84,7 @@ struct sequence {
   options opts;
   std::function<int()> body;
   std::vector<pinned_report> pinned;
+  const char* first_read = nullptr;  // the step before a file's first read, if any
 };
 
 // Reads and writes through names longer than any string keeps in place, so
@@ -90,17 +93,19 @@ const std::string points_file = "tacke-iz-ulaznog-skupa-podataka.dat";
 const std::string records_file = "zapisi-za-izlazni-skup-podataka.dat";
 const std::string argument_file = "ime-datoteke-iz-komandne-linije.dat";
 
-// 400 points of 12 bytes: five blocks of input.
+// 400 points, blanks after each: several input blocks.
 std::string points_text() {
   std::string text;
   for (int i = 1; i <= 400; ++i)
-    text += harness::right(i % 97 - 40, 4) + "  " + harness::right(i % 13, 3) + ".5\n";
+    text += harness::right(i % 97 - 40, 4) + "  " + harness::right(i % 13, 3) + ".5" + std::string(600, ' ') +
+            "\n";
   return text;
 }
 
 int read_points() {
   mark("open");
   listio::open(10, points_file);
+  mark("read");
   std::int32_t x_sum = 0;
   float y_sum = 0;
   for (int i = 0; i < 400; ++i) {
@@ -172,6 +177,7 @@ int location_search() {
   listio::list<std::int32_t> x;
   x.allocate(400);
   listio::open(10, points_file);
+  mark("read");
   for (std::int32_t i = 1; i <= 400; ++i) {
     float y = 0;
     listio::read(10, catch_none, x(i), y);
@@ -198,6 +204,7 @@ int blank_name_open() {
   listio::write(default_output_unit, "pre otvaranja");
   mark("open");
   listio::open(12, "   ");
+  mark("read");
   std::int32_t value = 0;
   listio::read(12, catch_none, value);
   listio::write(default_output_unit, "procitano ", value);
@@ -212,7 +219,11 @@ std::vector<sequence> sequences() {
   argument.args = {argument_file};
   const std::string storage = general_report(6700);
   return {
-      {"read values across blocks", points, read_points, {{"open", unit_report(6700, "OPEN", points_file)}}},
+      {"read values across blocks",
+       points,
+       read_points,
+       {{"open", unit_report(6700, "OPEN", points_file)}},
+       "read"},
       {"records to a file and the console",
        {},
        write_records,
@@ -224,11 +235,16 @@ std::vector<sequence> sequences() {
        {},
        lists_and_tables,
        {{"list", general_report(6772)}, {"table", general_report(6772)}}},
-      {"a location search with temporaries", points, location_search, {{"temporary", general_report(6763)}}},
+      {"a location search with temporaries",
+       points,
+       location_search,
+       {{"temporary", general_report(6763)}},
+       "read"},
       {"a blank name from the command line",
        argument,
        blank_name_open,
-       {{"open", unit_report(6700, "OPEN", argument_file)}}},
+       {{"open", unit_report(6700, "OPEN", argument_file)}},
+       "read"},
   };
 }
 
@@ -248,10 +264,17 @@ TEST(AllocationSweep, EachFailingRequestEndsTheRunWithOneStorageReportAndLosesNo
       const result r = run_failing(c.opts, c.body, std::stoull(clean.value(p.step).text) + 1);
       EXPECT_EQ(r.err, p.err) << show(r.err);
     }
+    const std::uint64_t input_block = c.first_read ? std::stoull(clean.value(c.first_read).text) + 1 : 0;
     for (std::uint64_t failing = 1; failing <= count; ++failing) {
       SCOPED_TRACE("request " + std::to_string(failing) + " of " + std::to_string(count));
       const result r = run_failing(c.opts, c.body, failing);
       EXPECT_FALSE(r.timed_out);
+      if (failing == input_block) {
+        EXPECT_EQ(r.exit_status, 0) << show(r.err);
+        EXPECT_EQ(r.out, clean.out);
+        EXPECT_EQ(r.files, clean.files);
+        continue;
+      }
       EXPECT_EQ(r.exit_status, 1) << show(r.err);
       EXPECT_NE(storage_report_number(r.err), 0) << show(r.err);
       EXPECT_TRUE(is_prefix(r.out, clean.out)) << show(r.out);

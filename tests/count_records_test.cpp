@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "connection.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/statements.h"
@@ -58,9 +59,11 @@ std::string records(int count, const std::string& rest) {
   return data;
 }
 
+constexpr std::size_t block = listio::detail::file_input_block_size;
+
 // The records with blanks before the first, so that a line end stands at
-// `offset`: with 1024, the first block (1024 bytes) ends just after the last
-// value of a record; with 1026, two bytes before that value's end.
+// `offset`: with `block`, the first input block ends just after the last
+// value of a record; with block + 2, two bytes before that value's end.
 std::string line_end_at(std::size_t offset, const std::string& data) {
   return std::string(offset - data.rfind('\n', offset), ' ') + data;
 }
@@ -93,15 +96,18 @@ TEST(CountRecords, AFailingReadIsReportedAndNoRecordIsLost) {
   // Each file is longer than a block, so that its second read falls inside
   // the count, in the middle of a record: after its last value, or inside it.
   const counting_case cases[] = {
-      {"pointscan", {{"ulaz.dat", line_end_at(1024, records(181, " 5"))}}, {181}, "ulaz.dat"},
-      {"pointscan, inside y", {{"ulaz.dat", line_end_at(1026, records(181, " 0.5"))}}, {181}, "ulaz.dat"},
+      {"pointscan", {{"ulaz.dat", line_end_at(block, records(12000, " 5"))}}, {12000}, "ulaz.dat"},
+      {"pointscan, inside y",
+       {{"ulaz.dat", line_end_at(block + 2, records(12000, " 0.5"))}},
+       {12000},
+       "ulaz.dat"},
       {"pritisak, ro.dat",
-       {{"ro.dat", line_end_at(1024, records(210, ""))}, {"h.dat", records(3, "")}},
-       {210, 3},
+       {{"ro.dat", line_end_at(block, records(17000, ""))}, {"h.dat", records(3, "")}},
+       {17000, 3},
        "ro.dat"},
       {"pritisak, inside a value of h.dat",
-       {{"ro.dat", records(2, "")}, {"h.dat", line_end_at(1025, records(300, ""))}},
-       {2, 300},
+       {{"ro.dat", records(2, "")}, {"h.dat", line_end_at(block + 1, records(17000, ""))}},
+       {2, 17000},
        "h.dat"},
   };
   for (const counting_case& c : cases) {

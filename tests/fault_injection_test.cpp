@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "connection.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/statements.h"
@@ -278,8 +279,9 @@ TEST(WriteFaults, WriteOutOfTheReplacedFileFails) {
 }
 
 TEST(ReadFaults, FailureAfterTheFirstBlock) {
+  constexpr std::size_t records_in_a_block = listio::detail::file_input_block_size / 2;
   std::string data;
-  for (int i = 0; i < 512; ++i) data += "1\n";  // exactly one block
+  for (std::size_t i = 0; i < records_in_a_block; ++i) data += "1\n";  // exactly one block
   data += "2\n";
   options o;
   o.files["ulaz.dat"] = data;
@@ -296,7 +298,7 @@ TEST(ReadFaults, FailureAfterTheFirstBlock) {
     return 0;
   });
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.value("count"), 512);
+  EXPECT_EQ(r.value("count"), records_in_a_block);
   EXPECT_EQ(r.value("status"), 6500);
   EXPECT_EQ(r.err, unit_report(6500, "READ", "ulaz.dat")) << show(r.err);
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "connection.h"
 #include "fault_shim/fault_record.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
@@ -110,11 +111,15 @@ const sweep_class classes[] = {
     {"malloc", call_class::malloc, &malloc_faults},
 };
 
-// The fixtures: each program on a few 1024-byte blocks of input and, but
-// for primefile (whose output is bounded), more than 64 KiB of console output.
+// The fixtures: each pass of a program over a data file spans a few input
+// blocks and, but for primefile (whose output is bounded), the console gets
+// more than 64 KiB of output. Blanks after the values make the long records
+// of pritisak and primefile, whose output grows with their values.
+using listio::detail::file_input_block_size;
+
 std::string ulaz() {
   std::string text;
-  for (int i = 0; i < 4200; ++i) text += std::to_string(i % 97 - 40) + " " + std::to_string(i % 13) + ".5\n";
+  for (int i = 0; i < 34000; ++i) text += std::to_string(i % 97 - 40) + " " + std::to_string(i % 13) + ".5\n";
   return text;
 }
 
@@ -132,7 +137,8 @@ std::string padded_lines(int count, int first, int step, std::size_t width) {
 std::string niz() {
   const std::int32_t kinds[] = {2147483647, 1, -2147483645};
   std::string text;
-  for (int i = 0; i < 500; ++i) text += std::to_string(i % 10 == 0 ? 1000 + i : kinds[i % 3]) + "\n";
+  for (int i = 0; i < 500; ++i)
+    text += std::to_string(i % 10 == 0 ? 1000 + i : kinds[i % 3]) + std::string(520, ' ') + "\n";
   return text;
 }
 
@@ -155,7 +161,7 @@ const std::vector<fixture>& fixtures() {
       {"pointscan", POINTSCAN_PATH, {{"ulaz.dat", ulaz()}}, {}, ""},
       {"pritisak",
        PRITISAK_PATH,
-       {{"ro.dat", padded_lines(12, 1000, 25, 99)}, {"h.dat", padded_lines(100, 1, 3, 29)}},
+       {{"ro.dat", padded_lines(12, 1000, 25, 20000)}, {"h.dat", padded_lines(100, 1, 3, 2500)}},
        {},
        ""},
       {"primefile", PRIMEFILE_PATH, {{"niz.dat", niz()}}, {"prost.dat"}, ""},
@@ -167,6 +173,15 @@ const std::vector<fixture>& fixtures() {
       {"primeask", PRIMEASK_PATH, {}, {}, answers()},
   };
   return all;
+}
+
+TEST(FaultSweepFixtures, EachDataFileSpansSeveralInputBlocks) {
+  for (const fixture& f : fixtures()) {
+    for (const auto& [name, bytes] : f.inputs) {
+      if (bytes.size() < 100) continue;  // an old result file, cut at the first write
+      EXPECT_GE(bytes.size(), 3 * file_input_block_size) << f.name << " " << name;
+    }
+  }
 }
 
 // What the shim recorded of one run.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "connection.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/io.h"
@@ -156,12 +157,12 @@ TEST(ListInput, StatementsConsumeWholeRecords) {
 }
 
 TEST(ListInput, ValuesAndRecordEndsAcrossBufferRefills) {
-  // The file is read in blocks of 1024 bytes.
+  constexpr std::size_t block = listio::detail::file_input_block_size;
   check_cases({
-      {"a value split by a refill", std::string(1020, ' ') + "12345 7\n", {"ii"}, "0:12345,7;"},
-      {"CR and LF in different blocks", std::string(1022, ' ') + "5\r\n6\n", {"i", "i"}, "0:5;0:6;"},
+      {"a value split by a refill", std::string(block - 4, ' ') + "12345 7\n", {"ii"}, "0:12345,7;"},
+      {"CR and LF in different blocks", std::string(block - 2, ' ') + "5\r\n6\n", {"i", "i"}, "0:5;0:6;"},
       {"a skipped record rest split by a refill",
-       "1 " + std::string(1500, '9') + "\n2\n",
+       "1 " + std::string(block + 500, '9') + "\n2\n",
        {"i", "i"},
        "0:1;0:2;"},
   });

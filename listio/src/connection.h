@@ -18,7 +18,11 @@
 
 namespace listio::detail {
 
+// A file's output goes out in blocks of up to file_buffer_size bytes. Its
+// input comes in blocks of file_input_block_size, into a buffer that the
+// unit obtains when it first reads: a unit only written keeps the smaller.
 inline constexpr std::size_t file_buffer_size = 1024;
+inline constexpr std::size_t file_input_block_size = std::size_t{64} * 1024;
 inline constexpr std::size_t console_buffer_size = 132;
 
 // While input is held (rpos < rend), the byte at rend is an LF, so that a

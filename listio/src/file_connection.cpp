@@ -12,10 +12,11 @@ struct file_connection : connection {
   native_handle handle = -1;
   file_offset offset = 0;  // of the handle in the file
   file_identity identity{};
-  unsigned char* wpos = nullptr;  // next output byte in writing state
-  held_output held;               // the buffer's complete output records, for a signal
-  bool read_only = false;         // opened for reading only: writing is refused
-  bool created = false;           // the file did not exist: this run created it
+  unsigned char* wpos = nullptr;    // next output byte in writing state
+  held_output held;                 // the buffer's complete output records, for a signal
+  bool read_only = false;           // opened for reading only: writing is refused
+  bool created = false;             // the file did not exist: this run created it
+  bool input_block_sought = false;  // the first read asked for the input block's buffer
 };
 
 file_connection& file_of(connection& conn) { return static_cast<file_connection&>(conn); }
@@ -37,8 +38,8 @@ void write_block(file_connection& conn, std::size_t length, std::size_t kept = 0
 // copy into the buffer stays inline in the record's hand-over.
 LISTIO_NOINLINE void write_full_block(file_connection& conn) {
   std::size_t complete = conn.held.complete.load(std::memory_order_relaxed);
-  if (complete == 0) complete = conn.capacity;
-  write_block(conn, complete, conn.capacity - complete);
+  if (complete == 0) complete = file_buffer_size;
+  write_block(conn, complete, file_buffer_size - complete);
 }
 
 // Writes the buffered output to the file and leaves writing state.
@@ -71,9 +72,24 @@ void start_writing(file_connection& conn) {
   conn.wpos = conn.buffer.get();
 }
 
+// The first read moves the unit to a buffer that holds a whole input block.
+// The buffer holds no input then, and no output (a read statement has
+// written it out), so nothing points into the one released. Without storage
+// for it the smaller buffer serves, the data coming in more reads.
+void seek_input_block(file_connection& conn) {
+  conn.input_block_sought = true;
+  void* larger = obtain_storage(file_input_block_size + sentinel_room + search_reach);
+  if (!larger) return;
+  conn.buffer.reset(static_cast<unsigned char*>(larger));
+  conn.capacity = file_input_block_size;
+  conn.held.bytes = reinterpret_cast<char*>(conn.buffer.get());
+  drop_input(conn);
+}
+
 std::size_t refill_file(connection& connected) {
   file_connection& conn = file_of(connected);
   if (conn.supplied_lf) return 0;
+  if (!conn.input_block_sought) seek_input_block(conn);
   std::size_t n = 0;
   if (read_retrying(conn.handle, conn.buffer.get(), conn.capacity, &n) != os_error::none)
     raise(error_code::read_failed);
@@ -91,7 +107,7 @@ void prepare_file(connection& connected, bool for_read) {
 }
 
 void put_bytes(file_connection& conn, const char* bytes, std::size_t count) {
-  unsigned char* end = conn.buffer.get() + conn.capacity;
+  unsigned char* end = conn.buffer.get() + file_buffer_size;
   while (count > 0) {
     auto room = static_cast<std::size_t>(end - conn.wpos);
     std::size_t n = count < room ? count : room;
