@@ -33,6 +33,10 @@ class console_output {
   record_room show_record(const char* bytes, std::size_t length);
   // The room for a record laid out in place (see show_record).
   record_room place_record();
+  // Where a list-directed record of `length` characters is laid out when it
+  // goes the usual way, or null.
+  char* usual_room(std::size_t length);
+  void show_usual_record(std::size_t length);
   void end_line();
   void hold_line_end();
   void write_raw(const char* bytes, std::size_t length);
@@ -259,17 +263,25 @@ void console_output::fail(os_error error) {
 
 // The usual record: laid out in place after another, with CR LF for its
 // line control, and leaving the block unfilled.
-record_room console_output::show_record(const char* bytes, std::size_t length) {
+char* console_output::usual_room(std::size_t length) {
+  if (!line_open_ || terminal_ || used_ + 1 + length >= block_size) return nullptr;
+  return block_ + used_ + 1;
+}
+
+void console_output::show_usual_record(std::size_t length) {
   char* const lent = block_ + used_ + 1;
-  // A list-directed record begins with a blank.
-  const bool plain_control =
-      length > 0 && (bytes[0] == ' ' || (bytes[0] != '0' && bytes[0] != '1' && bytes[0] != '+'));
-  if (bytes != lent || !line_open_ || !plain_control || terminal_ || used_ + 1 + length >= block_size)
-    return show_other_record(bytes, length);
   lent[-1] = '\r';
   lent[0] = '\n';
   used_ += 1 + length;
   record_ended();
+}
+
+record_room console_output::show_record(const char* bytes, std::size_t length) {
+  // A list-directed record begins with a blank.
+  const bool plain_control =
+      length > 0 && (bytes[0] == ' ' || (bytes[0] != '0' && bytes[0] != '1' && bytes[0] != '+'));
+  if (!plain_control || bytes != usual_room(length)) return show_other_record(bytes, length);
+  show_usual_record(length);
   return place_record();
 }
 
@@ -373,6 +385,13 @@ std::size_t read_console_line(char* line, std::size_t capacity) {
   }
   if (length > 0 && line[length - 1] == '\r') --length;
   return length;
+}
+
+char* usual_console_room(std::size_t length) { return output.usual_room(length); }
+
+void show_usual_console_record(std::size_t length) {
+  console_write_connection().writing = true;
+  output.show_usual_record(length);
 }
 
 void end_console_line() { output.end_line(); }

@@ -49,6 +49,15 @@ std::size_t read_console_line(char* line, std::size_t capacity);
 // Console output is collected and handed to standard output in blocks, or
 // at the end of every record when standard output is a terminal.
 
+// A list-directed record of `length` characters, its leading blank first,
+// goes the usual way when a line is open, standard output is no terminal
+// and the record leaves the block unfilled: it is laid out in place where
+// usual_console_room says (null otherwise; the room holds what a record's
+// storage holds, record_output::minimum_capacity), and shown as a write
+// statement's record, with nothing that can fail, by show_usual_console_record.
+char* usual_console_room(std::size_t length);
+void show_usual_console_record(std::size_t length);
+
 // Ends the open console line with CR LF.
 void end_console_line();
 

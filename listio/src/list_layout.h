@@ -84,10 +84,37 @@ class list_layout {
   // item calls would place them one by one (an empty text places nothing),
   // when they fit the first record and every real is finite. Otherwise it
   // places nothing and returns false, leaving the items to those calls.
+  // The state is updated before anything is stored, as in place_text.
   template <class... Numbers>
   bool place_record(record_output& out, const std::string_view (&texts)[sizeof...(Numbers) + 1],
                     Numbers... values) {
-    return place_record(out, texts, std::index_sequence_for<Numbers...>(), values...);
+    LISTIO_ASSERT(out.size() == 0 && pending_ == 1 && left_ == list_record_columns);
+    const std::size_t length = planned_length(texts, values...);
+    if (length == 0) return false;
+    char* const at = out.list_end();
+    out.advance(length);
+    pending_ = 0;
+    left_ -= static_cast<int>(length - 1);
+    number_separator_ = sizeof...(Numbers) > 0 && texts[sizeof...(Numbers)].empty();
+    char* const end = lay_out_planned(at, texts, values...);
+    LISTIO_ASSERT(end == at + length);
+    return true;
+  }
+
+  // The length of the record that place_record lays out for these items,
+  // its leading blank included, or 0 when it lays out none.
+  template <class... Numbers>
+  static std::size_t planned_length(const std::string_view (&texts)[sizeof...(Numbers) + 1],
+                                    Numbers... values) {
+    return planned_length(texts, std::index_sequence_for<Numbers...>(), values...);
+  }
+
+  // Stores the record of planned_length's items at `at`, which has room for
+  // a list-directed record (record_output::list_end); returns its end.
+  template <class... Numbers>
+  static char* lay_out_planned(char* at, const std::string_view (&texts)[sizeof...(Numbers) + 1],
+                               Numbers... values) {
+    return lay_out_planned(at, texts, std::index_sequence_for<Numbers...>(), values...);
   }
 
   // Ends the statement's last record.
@@ -96,12 +123,9 @@ class list_layout {
  private:
   int real_field() const { return list_real_field + (number_separator_ ? 1 : 0); }
 
-  // The state is updated before anything is stored, as in place_text.
-  // Every store lies in the first record's columns and the room past them.
   template <std::size_t... K, class... Numbers>
-  bool place_record(record_output& out, const std::string_view (&texts)[sizeof...(Numbers) + 1],
-                    std::index_sequence<K...> /*numbers*/, Numbers... values) {
-    LISTIO_ASSERT(out.size() == 0 && pending_ == 1 && left_ == list_record_columns);
+  static std::size_t planned_length(const std::string_view (&texts)[sizeof...(Numbers) + 1],
+                                    std::index_sequence<K...> /*numbers*/, Numbers... values) {
     // Below a power of two, the lengths' bits together show that each is
     // short, so that their sum cannot wrap.
     constexpr std::size_t short_text_limit = 128;
@@ -115,17 +139,18 @@ class list_layout {
     columns += (std::size_t{0} + ... + field_width<Numbers>(separated(texts, K)));
     if (text_bits >= short_text_limit || columns >= static_cast<std::size_t>(list_record_columns) ||
         !(true && ... && finite(values)))
-      return false;
-    char* const at = out.list_end();
-    out.advance(1 + columns);
-    pending_ = 0;
-    left_ -= static_cast<int>(columns);
-    number_separator_ = sizeof...(Numbers) > 0 && texts[sizeof...(Numbers)].empty();
+      return 0;
+    return 1 + columns;
+  }
+
+  // Every store lies in the record's columns and the room past them.
+  template <std::size_t... K, class... Numbers>
+  static char* lay_out_planned(char* at, const std::string_view (&texts)[sizeof...(Numbers) + 1],
+                               std::index_sequence<K...> /*numbers*/, Numbers... values) {
     at[0] = ' ';  // the record's leading blank
     char* next = place_text_at(at + 1, texts[0]);
     ((next = place_text_at(place_field(next, values, separated(texts, K)), texts[K + 1])), ...);
-    LISTIO_ASSERT(next == at + 1 + columns);
-    return true;
+    return next;
   }
 
   // Whether the number after texts[k] takes the separator blank: when that

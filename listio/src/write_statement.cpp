@@ -45,9 +45,8 @@ record_output& start_items() {
   return w.record;
 }
 
-int begin(std::int32_t unit, bool formatted) {
-  const int status = begin_statement(statement_kind::write, unit, 0);
-  if (status != 0) return status;
+// Sets the writer up for the statement begun on `unit`.
+void start_writer(std::int32_t unit, bool formatted) {
   writer_state& w = writer();
   w.formatted = formatted;
   w.started = false;
@@ -59,7 +58,12 @@ int begin(std::int32_t unit, bool formatted) {
     use_prepared_connection(console_write_connection());
     start_items();
   }
-  return 0;
+}
+
+int begin(std::int32_t unit, bool formatted) {
+  const int status = begin_statement(statement_kind::write, unit, 0);
+  if (status == 0) start_writer(unit, formatted);
+  return status;
 }
 
 // The elements an item points to; null only when there are none.
@@ -147,12 +151,27 @@ int end_held_write() {
 
 // A list-directed write statement of one record's items: the statement that
 // begin_write, the item calls in their order and end_write make. A record
-// of the console that fits is laid out with no frame, as the item calls
-// that fit are placed.
+// of the console that goes the usual way is laid out where the console
+// shows it and shown at once, between the claim of the statement and its
+// release; one that fits otherwise is laid out with no frame, as the item
+// calls that fit are placed.
 template <class... Numbers>
 int write_whole_record(std::int32_t unit, const std::string_view (&texts)[sizeof...(Numbers) + 1],
                        Numbers... values) {
-  if (begin(unit, false) != 0) return end_write();  // the begin's status, as the statement's calls return it
+  if (begin_statement(statement_kind::write, unit, 0) != 0)
+    return end_write();  // the begin's status, as the statement's calls return it
+  if (unit == default_output_unit) {
+    const std::size_t length = list_layout::planned_length(texts, values...);
+    char* const at = length > 0 ? usual_console_room(length) : nullptr;
+    if (at) {
+      use_prepared_connection(console_write_connection());
+      char* const end = list_layout::lay_out_planned(at, texts, values...);
+      LISTIO_ASSERT(end == at + length);
+      show_usual_console_record(length);
+      return finish_held_statement();
+    }
+  }
+  start_writer(unit, false);
   writer_state& w = writer();
   if (!w.listing || !w.layout.place_record(w.record, texts, values...))
     statement_call(statement_kind::write, [&] { put_record(w, start_items(), texts, values...); });
