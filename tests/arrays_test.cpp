@@ -375,13 +375,8 @@ TEST(ArrayObject, AnElementOutsideTheArrayEndsTheRun) {
 // AddressSanitizer keeps freed blocks in quarantine, so it is not measured
 // there.
 TEST(ArrayObject, LocalListsFreeTheirStorage) {
-#if defined(__SANITIZE_ADDRESS__)  // GCC
-  GTEST_SKIP() << "freed storage stays in AddressSanitizer's quarantine";
-#elif defined(__has_feature)  // clang; GCC 12 cannot parse the call below
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "freed storage stays in AddressSanitizer's quarantine";
-#endif
-#endif
+  if (harness::under_address_sanitizer())
+    GTEST_SKIP() << "freed storage stays in AddressSanitizer's quarantine";
   result r = run_body({}, [] {
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);

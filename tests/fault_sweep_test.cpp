@@ -36,19 +36,8 @@ using harness::show;
 using harness::unit_report;
 using files = std::map<std::string, std::string>;
 
-bool shim_works() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return false;
-#else
-  return true;
-#endif
-#else
-  return true;
-#endif
-}
+// The shim's interposed allocator and AddressSanitizer's exclude each other.
+bool shim_works() { return !harness::under_address_sanitizer(); }
 
 // The outcome a fault must have.
 constexpr int same = 0;       // byte-identical to the clean run

@@ -6,18 +6,14 @@
 // 1 to 113, so that every rounding position meets every magnitude.
 //
 // usage: real_field_exhaustive [threads]   (0 or none: one per core)
-#include <algorithm>
-#include <atomic>
 #include <bit>
-#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "every_float.h"
 #include "format.h"
 #include "number_text.h"
 #include "record_output.h"
@@ -25,14 +21,9 @@
 
 namespace {
 
-constexpr std::uint64_t pattern_count = std::uint64_t{1} << 32;
-constexpr std::uint64_t block_size = std::uint64_t{1} << 20;  // within one exponent and sign
 constexpr int fixed_place_cycle = 151;
 constexpr int exponent_digit_cycle = 113;
 
-std::atomic<std::uint64_t> next_block{0};
-std::atomic<std::uint64_t> checked{0};
-std::atomic<std::uint64_t> mismatches{0};
 std::mutex print_mutex;
 
 listio::detail::record_room collect(void* destination, const char* bytes, std::size_t length) {
@@ -59,68 +50,56 @@ void report(std::uint32_t bits, const char* what, const std::string& got, const 
               expected.c_str());
 }
 
-void check_blocks() {
-  std::uint64_t local_checked = 0;
-  std::uint64_t local_mismatches = 0;
+// A block lies within one exponent and sign.
+void check_block(std::uint64_t first, every_float::counts& local) {
+  const float first_value = std::bit_cast<float>(static_cast<std::uint32_t>(first));
+  if (!std::isfinite(first_value)) return;  // the whole block is infinities and NaNs
   std::string text;
   listio::detail::record_output out;
   out.direct_to(collect, &text);
   listio::detail::exact_decimal exact;
-  for (;;) {
-    const std::uint64_t first = next_block.fetch_add(block_size);
-    if (first >= pattern_count) break;
-    const float first_value = std::bit_cast<float>(static_cast<std::uint32_t>(first));
-    if (!std::isfinite(first_value)) continue;  // the whole block is infinities and NaNs
-    reference::decimal_places places = reference::exact_places(first_value);
-    const reference::decimal_places unit = reference::unit_in_last_place(first_value);
-    for (std::uint64_t pattern = first; pattern < first + block_size; ++pattern, places.add(unit)) {
-      const auto bits = static_cast<std::uint32_t>(pattern);
-      const float value = std::bit_cast<float>(bits);
-      ++local_checked;
-      bool alike = true;
-      listio::detail::exact_decimal_digits(value, exact);
-      if (!same_digits(exact, places)) {
-        alike = false;
-        if (local_mismatches < 5)
-          report(bits, "digits", std::string(exact.digits, static_cast<std::size_t>(exact.count)), "");
-      }
-      const int f = static_cast<int>(pattern % fixed_place_cycle);
-      const std::string fixed = reference::fixed_text(places, f);
-      listio::detail::put_fixed_field(out, value, static_cast<std::int32_t>(fixed.size()), f);
-      out.end_record();
-      if (text != fixed) {
-        alike = false;
-        if (local_mismatches < 5) report(bits, "F", text, fixed);
-      }
-      const int e = 1 + static_cast<int>(pattern % exponent_digit_cycle);
-      const std::string exponent = reference::exponent_text(places, e);
-      listio::detail::put_exponent_field(out, value, static_cast<std::int32_t>(exponent.size()), e);
-      out.end_record();
-      if (text != exponent) {
-        alike = false;
-        if (local_mismatches < 5) report(bits, "E", text, exponent);
-      }
-      if (!alike) ++local_mismatches;
+  reference::decimal_places places = reference::exact_places(first_value);
+  const reference::decimal_places unit = reference::unit_in_last_place(first_value);
+  for (std::uint64_t pattern = first; pattern < first + every_float::block_size;
+       ++pattern, places.add(unit)) {
+    const auto bits = static_cast<std::uint32_t>(pattern);
+    const float value = std::bit_cast<float>(bits);
+    ++local.checked;
+    bool alike = true;
+    listio::detail::exact_decimal_digits(value, exact);
+    if (!same_digits(exact, places)) {
+      alike = false;
+      if (local.mismatches < 5)
+        report(bits, "digits", std::string(exact.digits, static_cast<std::size_t>(exact.count)), "");
     }
+    const int f = static_cast<int>(pattern % fixed_place_cycle);
+    const std::string fixed = reference::fixed_text(places, f);
+    listio::detail::put_fixed_field(out, value, static_cast<std::int32_t>(fixed.size()), f);
+    out.end_record();
+    if (text != fixed) {
+      alike = false;
+      if (local.mismatches < 5) report(bits, "F", text, fixed);
+    }
+    const int e = 1 + static_cast<int>(pattern % exponent_digit_cycle);
+    const std::string exponent = reference::exponent_text(places, e);
+    listio::detail::put_exponent_field(out, value, static_cast<std::int32_t>(exponent.size()), e);
+    out.end_record();
+    if (text != exponent) {
+      alike = false;
+      if (local.mismatches < 5) report(bits, "E", text, exponent);
+    }
+    if (!alike) ++local.mismatches;
   }
-  checked += local_checked;
-  mismatches += local_mismatches;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  unsigned threads = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 0;
-  if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i) workers.emplace_back(check_blocks);
-  for (auto& worker : workers) worker.join();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const every_float::sweep sweep = every_float::check_every_block(argc, argv, check_block);
   std::printf(
       "checked the digits and an F and an E field of %llu finite values on %u threads: %llu mismatches, %.1f "
       "s\n",
-      static_cast<unsigned long long>(checked.load()), threads,
-      static_cast<unsigned long long>(mismatches.load()), elapsed.count());
-  return mismatches.load() == 0 && checked.load() == pattern_count - (std::uint64_t{1} << 24) ? 0 : 1;
+      static_cast<unsigned long long>(sweep.total.checked), sweep.threads,
+      static_cast<unsigned long long>(sweep.total.mismatches), sweep.seconds);
+  return sweep.exit_status();
 }

@@ -42,6 +42,8 @@ class console_output {
   void write_raw(const char* bytes, std::size_t length);
   void flush();
   void flush_quietly();
+  // Nothing more goes to standard output, a signal's hand-over included:
+  // after a failed write, and after the end of the run.
   void end();
 
  private:
@@ -255,9 +257,7 @@ void console_output::hand_over_full_block() {
 // over: its failure is a write's on the console, which no catch flag of a
 // read catches.
 void console_output::fail(os_error error) {
-  used_ = 0;
-  failed_ = true;
-  forget_held_output(held_);
+  end();
   raise(write_error(error), statement_kind::write, console_write_connection());
 }
 
@@ -337,7 +337,7 @@ void console_output::flush() {
 }
 
 void console_output::end() {
-  failed_ = true;  // as after a failed write: what follows is not written
+  failed_ = true;
   used_ = 0;
   forget_held_output(held_);
 }

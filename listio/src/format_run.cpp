@@ -51,12 +51,8 @@ const descriptor_writers& writers_of(format_entry_kind kind) {
   return writers[static_cast<std::size_t>(kind)];
 }
 
-// An integer under I, the usual pair, is written without the table's call.
 void write_with(const descriptor_writers& w, record_output& out, const format_entry& e, std::int32_t value) {
-  if (e.kind == format_entry_kind::integer)
-    put_integer_field(out, value, e.first, e.second);
-  else
-    w.integer(out, e, value);
+  w.integer(out, e, value);
 }
 void write_with(const descriptor_writers& w, record_output& out, const format_entry& e, float value) {
   w.real(out, e, value);

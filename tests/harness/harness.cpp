@@ -766,17 +766,17 @@ bool private_mounts_available() {
   return available;
 }
 
-bool address_space_limits_work() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return false;
-#else
+bool under_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)  // GCC
   return true;
+#elif defined(__has_feature)  // clang; GCC 12 cannot parse the call below
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
 #endif
 #else
-  return true;
+  return false;
 #endif
 }
 

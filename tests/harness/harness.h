@@ -140,9 +140,12 @@ void report(std::string_view name, N value) {
 // child's own, which needs root or a user namespace).
 bool private_mounts_available();
 
+// Whether the tests are built with AddressSanitizer (GCC's or clang's).
+bool under_address_sanitizer();
+
 // Whether address-space limits act as on a plain build: false under
 // AddressSanitizer, whose shadow memory needs far more address space.
-bool address_space_limits_work();
+inline bool address_space_limits_work() { return !under_address_sanitizer(); }
 
 // Whether this machine traps floating-point exceptions in hardware (most
 // ARM cores, and qemu, do not: the library then checks the results it
