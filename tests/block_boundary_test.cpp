@@ -268,9 +268,9 @@ TEST(BlockBoundary, AWriteAfterReadsCutsTheFileWhereReadingReached) {
 TEST(BlockBoundary, ConsoleRecordsAcrossTheOutputBlock) {
   const std::string long_text(3000, 'w');
   // About 46 bytes a record.
-  const int records = static_cast<int>(4 * console_block / 46);
+  constexpr int records = static_cast<int>(4 * console_block / 46);
   options o;
-  result r = harness::run_body(o, [&long_text, records] {
+  result r = harness::run_body(o, [&long_text] {
     int status = 0;
     for (int i = 0; i < records; ++i) {
       status |=
