@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "console.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/arrays.h"
 #include "listio/io.h"
 #include "listio/statements.h"
-#include "console.h"
 #include "platform.h"
 
 namespace {
@@ -33,7 +33,8 @@ using listio::default_output_unit;
 
 // Fields of six columns enough for a record of twice the console's output
 // block, and the format that writes them all in one record.
-constexpr auto long_record_fields = static_cast<std::int32_t>(2 * listio::detail::console_output_block_size / 6);
+constexpr auto long_record_fields =
+    static_cast<std::int32_t>(2 * listio::detail::console_output_block_size / 6);
 const std::string long_record_format = "(" + std::to_string(long_record_fields) + "I6)";
 
 std::string report(int number, std::string_view unit) { return harness::unit_report(number, "WRITE", unit); }

@@ -502,7 +502,8 @@ listio::detail::os_error fail_the_first_console_write(int handle, const void* by
 TEST(ListStatement, AFailedFullBlockLosesWhatFollowsIt) {
   // "line" and an 11-column field make records of 17 bytes shown: the one
   // after these fills the block.
-  constexpr auto records_in_a_block = static_cast<std::int32_t>(listio::detail::console_output_block_size / 17);
+  constexpr auto records_in_a_block =
+      static_cast<std::int32_t>(listio::detail::console_output_block_size / 17);
   result r = run_body({}, [] {
     listio::detail::platform().write = fail_the_first_console_write;
     for (std::int32_t i = 1; i <= 2 * records_in_a_block; ++i) {

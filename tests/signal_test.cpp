@@ -192,8 +192,9 @@ TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
     // goes whole.
     std::string shown;
     if (w.console)
-      shown = normal.out.substr(
-          0, w.console_records == 3000 ? normal.out.size() - 2 : normal.out.find("\r\n", listio::detail::console_output_block_size));
+      shown = normal.out.substr(0, w.console_records == 3000
+                                       ? normal.out.size() - 2
+                                       : normal.out.find("\r\n", listio::detail::console_output_block_size));
     EXPECT_EQ(r.out.size(), shown.size());
     EXPECT_TRUE(r.out == shown) << show(r.out.substr(0, 200));
   }
