@@ -4,6 +4,9 @@
 function(listio_add_program name)
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE program_common)
+  if(TARGET listio_for_programs)
+    set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
+  endif()
   if(LISTIO_STATIC_RUNTIME)
     # The C++ runtime inside the program: a faster start and less memory,
     # and nothing to install beside it.

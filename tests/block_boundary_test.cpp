@@ -2,7 +2,7 @@
 // while they lie in the buffer whole, kept aside before a refill overwrites
 // it. Record ends found near the value or past the block, the input block
 // taken at the first read only, the cut of a write after reads inside it,
-// and console records laid out where the 64 KiB output block fills.
+// and console records laid out where the console's output block fills.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "connection.h"
+#include "console.h"
 #include "harness/harness.h"
 #include "listio/statements.h"
 #include "platform.h"
@@ -28,7 +29,7 @@ using listio::detail::platform;
 using listio::detail::system_platform;
 
 constexpr std::size_t block = listio::detail::file_input_block_size;
-constexpr std::size_t console_block = 64 * 1024;
+constexpr std::size_t console_block = listio::detail::console_output_block_size;
 
 // The file's first block ends with `before` (padded in front with blanks);
 // the rest follows in the next block.
@@ -262,14 +263,16 @@ TEST(BlockBoundary, AWriteAfterReadsCutsTheFileWhereReadingReached) {
 
 // Console records of every length up to a full record, a blank line, a new
 // page and an overprint among them, and records longer than the room past
-// the block, fill several 64 KiB blocks: every byte arrives once, each
+// the block, fill several output blocks: every byte arrives once, each
 // record after the line control its first character asks for.
 TEST(BlockBoundary, ConsoleRecordsAcrossTheOutputBlock) {
   const std::string long_text(3000, 'w');
+  // About 46 bytes a record.
+  constexpr int records = static_cast<int>(4 * console_block / 46);
   options o;
   result r = harness::run_body(o, [&long_text] {
     int status = 0;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < records; ++i) {
       status |=
           listio::write(listio::default_output_unit, std::string(static_cast<std::size_t>(1 + i % 78), 'a'));
       if (i % 500 == 7) status |= listio::write_formatted(listio::default_output_unit, "('0zero')");
@@ -281,7 +284,7 @@ TEST(BlockBoundary, ConsoleRecordsAcrossTheOutputBlock) {
     return status;
   });
   std::string expected;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < records; ++i) {
     if (i > 0) expected += "\r\n";
     expected += std::string(static_cast<std::size_t>(1 + i % 78), 'a');
     if (i % 500 == 7) expected += "\r\n\r\nzero";

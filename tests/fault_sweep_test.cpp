@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "connection.h"
+#include "console.h"
 #include "fault_shim/fault_record.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
@@ -101,9 +102,11 @@ const sweep_class classes[] = {
 };
 
 // The fixtures: each pass of a program over a data file spans a few input
-// blocks and, but for primefile (whose output is bounded), the console gets
-// more than 64 KiB of output. Blanks after the values make the long records
-// of pritisak and primefile, whose output grows with their values.
+// blocks, and the console output of pointscan and pritisak fills several
+// output blocks (primefile's is bounded; primeask's goes out before each
+// answer is read). Blanks after the values make the long records of
+// pritisak and primefile, whose output grows with their values.
+using listio::detail::console_output_block_size;
 using listio::detail::file_input_block_size;
 
 std::string ulaz() {
@@ -143,16 +146,18 @@ struct fixture {
   files inputs;
   std::vector<std::string> written;  // the result files the program writes
   std::string input_bytes;           // fed through a pipe
+  bool fills_console_blocks = false;
 };
 
 const std::vector<fixture>& fixtures() {
   static const std::vector<fixture> all = {
-      {"pointscan", POINTSCAN_PATH, {{"ulaz.dat", ulaz()}}, {}, ""},
+      {"pointscan", POINTSCAN_PATH, {{"ulaz.dat", ulaz()}}, {}, "", true},
       {"pritisak",
        PRITISAK_PATH,
-       {{"ro.dat", padded_lines(12, 1000, 25, 20000)}, {"h.dat", padded_lines(100, 1, 3, 2500)}},
+       {{"ro.dat", padded_lines(12, 1000, 25, 20000)}, {"h.dat", padded_lines(800, 1, 3, 330)}},
        {},
-       ""},
+       "",
+       true},
       {"primefile", PRIMEFILE_PATH, {{"niz.dat", niz()}}, {"prost.dat"}, ""},
       {"primefile_over_old_prost",
        PRIMEFILE_PATH,
@@ -420,6 +425,9 @@ TEST_P(FaultSweep, EveryCallOfTheClassFailsInTurn) {
   ASSERT_EQ(clean.out.exit_status, 0) << show(clean.out.err);
   // Every program writes to the console: no write seen, no shim loaded.
   ASSERT_GT(clean.record.counts[static_cast<int>(call_class::write)], 0U) << "the fault shim was not loaded";
+  if (f.fills_console_blocks) {
+    EXPECT_GT(clean.out.out.size(), 2 * console_output_block_size);
+  }
   const std::uint64_t count = clean.record.counts[static_cast<int>(c.kind)];
   std::cout << f.name << " " << c.name << ": " << count << " calls\n";
   int runs = 0;

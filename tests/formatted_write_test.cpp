@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "listio/arrays.h"
@@ -29,6 +30,12 @@ using harness::result;
 using harness::run_body;
 using harness::show;
 using listio::default_output_unit;
+
+// Fields of six columns enough for a record of twice the console's output
+// block, and the format that writes them all in one record.
+constexpr auto long_record_fields =
+    static_cast<std::int32_t>(2 * listio::detail::console_output_block_size / 6);
+const std::string long_record_format = "(" + std::to_string(long_record_fields) + "I6)";
 
 std::string report(int number, std::string_view unit) { return harness::unit_report(number, "WRITE", unit); }
 
@@ -246,15 +253,15 @@ TEST(FormattedWrite, FileRecordsAreWrittenInBlocks) {
   EXPECT_EQ(r.files["prost.dat"], expected);
 }
 
-// One record of 20000 fields, 120000 characters: it outgrows the room the
-// console lends in its 64 KiB block, and the record's own storage, with
+// One record of twice the console's output block: it outgrows the room
+// the console lends in its block, and the record's own storage, with
 // fields already in place, and crosses the console's block end. Every
 // field arrives once, in order; on the console the first blank is line
 // control. The records of 600 characters after it, a literal of 300 and
 // 50 fields, outgrow the room left before a block end, at the literal or
 // at a field, into the storage the long record left.
 TEST(FormattedWrite, ARecordLongerThanItsRoomKeepsEveryField) {
-  constexpr std::int32_t fields = 20000;
+  constexpr std::int32_t fields = long_record_fields;
   constexpr int medium_records = 500;
   std::string record;
   for (std::int32_t k = 1; k <= fields; ++k) record += harness::right(k, 6);
@@ -269,7 +276,7 @@ TEST(FormattedWrite, ARecordLongerThanItsRoomKeepsEveryField) {
       for (std::int32_t k = 1; k <= fields; ++k) values(k) = k;
       if (!console) listio::open(20, "prost.dat");
       const std::int32_t unit = console ? default_output_unit : 20;
-      int status = listio::write_formatted(unit, "(20000I6)", values);
+      int status = listio::write_formatted(unit, long_record_format, values);
       listio::list<std::int32_t> first_fifty;
       first_fifty.allocate(50);
       for (std::int32_t k = 1; k <= 50; ++k) first_fifty(k) = k;
@@ -291,7 +298,7 @@ TEST(FormattedWrite, ARecordLongerThanItsRoomKeepsEveryField) {
 // outgrows that room into the storage, which still holds the first
 // record's fields. Both arrive whole.
 TEST(FormattedWrite, ALongRecordMovesIntoTheStorageAnEarlierOneGrew) {
-  constexpr std::int32_t fields = 20000;
+  constexpr std::int32_t fields = long_record_fields;
   std::string expected;
   for (std::int32_t first : {1, fields + 1}) {
     std::string record;
@@ -303,7 +310,7 @@ TEST(FormattedWrite, ALongRecordMovesIntoTheStorageAnEarlierOneGrew) {
     values.allocate(fields);
     for (std::int32_t first : {1, fields + 1}) {
       for (std::int32_t k = 1; k <= fields; ++k) values(k) = first + k - 1;
-      listio::write_formatted(default_output_unit, "(20000I6)", values);
+      listio::write_formatted(default_output_unit, long_record_format, values);
     }
     return 0;
   });

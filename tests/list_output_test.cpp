@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "console.h"
 #include "harness/expect.h"
 #include "harness/harness.h"
 #include "list_layout.h"
@@ -484,7 +485,7 @@ TEST(ListStatement, FailureInTheMiddleEndsTheRunAfterTheRecordsShown) {
   EXPECT_EQ(r.err.rfind("\r\nrun-time error F6422: WRITE(CON)", 0), 0u) << show(r.err);
 }
 
-// The first full 64 KiB block fails once (standard output a pipe; later
+// The first full output block fails once (standard output a pipe; later
 // writes would succeed): the report names that write statement, and nothing
 // of that block or of its record's rest reaches standard output, only the
 // line end the end of the run gives the open line.
@@ -499,9 +500,13 @@ listio::detail::os_error fail_the_first_console_write(int handle, const void* by
 }
 
 TEST(ListStatement, AFailedFullBlockLosesWhatFollowsIt) {
+  // "line" and an 11-column field make records of 17 bytes shown: the one
+  // after these fills the block.
+  constexpr auto records_in_a_block =
+      static_cast<std::int32_t>(listio::detail::console_output_block_size / 17);
   result r = run_body({}, [] {
     listio::detail::platform().write = fail_the_first_console_write;
-    for (std::int32_t i = 1; i <= 5000; ++i) {
+    for (std::int32_t i = 1; i <= 2 * records_in_a_block; ++i) {
       listio::begin_write(listio::default_output_unit);
       put_text("line");
       listio::write_integer(i);
@@ -512,8 +517,7 @@ TEST(ListStatement, AFailedFullBlockLosesWhatFollowsIt) {
   });
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(show(r.err), show(harness::unit_report(6423, "WRITE", "CON")));
-  // "line" and an 11-column field: the 3856th record of 17 bytes fills the block.
-  EXPECT_EQ(r.value("records"), 3855);
+  EXPECT_EQ(r.value("records"), records_in_a_block);
   EXPECT_EQ(show(r.out), show(""));  // nothing after the failure: the output stays a prefix
 }
 

@@ -155,10 +155,13 @@ TEST(Signals, ALongConsoleRecordIsHandedOverWhole) {
 }
 
 TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
+  // Console records of "line" and an 11-column field, 15 bytes and a line
+  // end: this many fill more than a block.
+  constexpr auto records_past_a_block = static_cast<int>(listio::detail::console_output_block_size / 15);
   // The file's first block is full within the 52nd record: it goes up to
   // the end of the 51st. 3000 console lines are handed over at the end of
-  // the body; of 5000, the first 64 KiB block goes when a record passes its
-  // end.
+  // the body; of more, the first full output block goes when a record
+  // passes its end.
   struct interrupted_write {
     const char* name;
     bool console;
@@ -169,7 +172,7 @@ TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
        {interrupted_write{"out.dat's first block", false, 3000},
         interrupted_write{"out.dat's first block, written whole", false, 3000, true},
         interrupted_write{"the console at the end", true, 3000},
-        interrupted_write{"the console's first full block", true, 5000}}) {
+        interrupted_write{"the console's first full block", true, records_past_a_block}}) {
     SCOPED_TRACE(w.name);
     const result normal = normal_run(stream::pipe, w.console_records);
     ASSERT_EQ(normal.exit_status, 0);
@@ -189,8 +192,9 @@ TEST(Signals, ASignalDuringAWriteWaitsForItAndHandsOverNoRecordInPart) {
     // goes whole.
     std::string shown;
     if (w.console)
-      shown = normal.out.substr(
-          0, w.console_records == 3000 ? normal.out.size() - 2 : normal.out.find("\r\n", 65536));
+      shown = normal.out.substr(0, w.console_records == 3000
+                                       ? normal.out.size() - 2
+                                       : normal.out.find("\r\n", listio::detail::console_output_block_size));
     EXPECT_EQ(r.out.size(), shown.size());
     EXPECT_TRUE(r.out == shown) << show(r.out.substr(0, 200));
   }

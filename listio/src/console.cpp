@@ -13,8 +13,7 @@
 namespace listio::detail {
 namespace {
 
-// Redirected output is handed over in blocks of this size.
-constexpr std::size_t block_size = std::size_t{64} * 1024;
+constexpr std::size_t block_size = console_output_block_size;
 // A record is laid out in place past the block's fill, one byte in, so
 // that the usual line control (CR LF) replaces its first character where it
 // stands; the slack past the block holds the longest list record with the

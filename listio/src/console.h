@@ -47,7 +47,12 @@ stored_connection make_console_connection();
 std::size_t read_console_line(char* line, std::size_t capacity);
 
 // Console output is collected and handed to standard output in blocks, or
-// at the end of every record when standard output is a terminal.
+// at the end of every record when standard output is a terminal. A block
+// this large keeps the system's cost per hand-over small against the copy
+// itself: writing 80 MB to a file in 64 KiB blocks took about twice the
+// system time of 1 MiB blocks, and 256 KiB takes most of that gain for a
+// quarter of the memory.
+inline constexpr std::size_t console_output_block_size = std::size_t{256} * 1024;
 
 // A list-directed record of `length` characters, its leading blank first,
 // goes the usual way when a line is open, standard output is no terminal

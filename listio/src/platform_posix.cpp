@@ -16,6 +16,12 @@
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #include <fpu_control.h>
 #endif
+#if defined(__GLIBC__) && defined(__x86_64__)
+#include <xmmintrin.h>
+
+#include <cstdint>
+#define LISTIO_X86_64_FLOATING_POINT 1
+#endif
 
 // Offsets and sizes of files beyond 2 GiB: the build sets _FILE_OFFSET_BITS=64
 // for 32-bit systems.
@@ -166,7 +172,7 @@ void on_floating_point_signal(int, siginfo_t* info, void*) {
   trap_function(exception);
 }
 
-constexpr int trapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+constexpr unsigned trapped = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGXCPU, SIGINT, SIGSEGV, SIGBUS, SIGABRT};
 
@@ -222,6 +228,77 @@ void prepare_process() {
   hand_over_on_ending_signals();
 }
 
+namespace {
+
+#if defined(LISTIO_X86_64_FLOATING_POINT)
+// On x86-64 the floating-point environment is two sets of registers, the
+// x87 unit's control and status words and SSE's MXCSR, set here directly:
+// glibc keeps the functions for them in its math library, which nothing
+// else here needs and which costs every program about 300 KiB of memory.
+// The exception bits are FE_*'s, the same in the x87 words and in MXCSR's
+// flags; MXCSR's masks are those bits moved up by 7.
+constexpr unsigned sse_masks_shift = 7;
+constexpr unsigned x87_rounding = 0x0C00;  // both bits clear: to nearest
+constexpr unsigned sse_rounding = 0x6000;
+
+struct x87_environment {
+  std::uint16_t control, control_high, status, status_high;
+  std::uint32_t rest[5];
+};
+static_assert(sizeof(x87_environment) == 28, "the x87 environment as fnstenv stores it");
+
+void clear_exceptions(unsigned exceptions) {
+  x87_environment environment;
+  __asm__ volatile("fnstenv %0" : "=m"(environment));
+  environment.status = static_cast<std::uint16_t>(environment.status & ~exceptions);
+  __asm__ volatile("fldenv %0" : : "m"(environment));
+  _mm_setcsr(_mm_getcsr() & ~exceptions);
+}
+
+void set_traps(unsigned exceptions, bool trapping) {
+  fpu_control_t control;
+  _FPU_GETCW(control);
+  control = static_cast<fpu_control_t>(trapping ? control & ~exceptions : control | exceptions);
+  _FPU_SETCW(control);
+  const unsigned masks = exceptions << sse_masks_shift;
+  _mm_setcsr(trapping ? _mm_getcsr() & ~masks : _mm_getcsr() | masks);
+}
+
+unsigned trapping_exceptions() {
+  fpu_control_t control;
+  _FPU_GETCW(control);
+  return ~static_cast<unsigned>(control) & FE_ALL_EXCEPT;
+}
+
+void round_to_nearest() {
+  fpu_control_t control;
+  _FPU_GETCW(control);
+  control = static_cast<fpu_control_t>(control & ~x87_rounding);
+  _FPU_SETCW(control);
+  _mm_setcsr(_mm_getcsr() & ~sse_rounding);
+}
+#elif defined(__GLIBC__)
+void clear_exceptions(unsigned exceptions) { std::feclearexcept(static_cast<int>(exceptions)); }
+
+// Where the hardware cannot trap (most ARM cores) the exceptions stay
+// masked, which trapping_exceptions then shows.
+void set_traps(unsigned exceptions, bool trapping) {
+  if (trapping)
+    ::feenableexcept(static_cast<int>(exceptions));
+  else
+    ::fedisableexcept(static_cast<int>(exceptions));
+}
+
+unsigned trapping_exceptions() { return static_cast<unsigned>(::fegetexcept()); }
+
+void round_to_nearest() { std::fesetround(FE_TONEAREST); }
+#else
+void clear_exceptions(unsigned exceptions) { std::feclearexcept(static_cast<int>(exceptions)); }
+void round_to_nearest() { std::fesetround(FE_TONEAREST); }
+#endif
+
+}  // namespace
+
 void set_floating_point_precision() {
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
   // 53-bit precision on the x87 unit; SSE arithmetic has it already.
@@ -230,8 +307,8 @@ void set_floating_point_precision() {
   control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_DOUBLE);
   _FPU_SETCW(control);
 #endif
-  std::fesetround(FE_TONEAREST);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  round_to_nearest();
+  clear_exceptions(FE_ALL_EXCEPT);
 }
 
 bool enable_floating_point_traps(fp_trap_function trap) {
@@ -243,10 +320,9 @@ bool enable_floating_point_traps(fp_trap_function trap) {
   sigemptyset(&action.sa_mask);
   if (::sigaction(SIGFPE, &action, nullptr) < 0) return false;
   // What was raised while masked must not trap later.
-  std::feclearexcept(trapped);
-  // feenableexcept answers -1 where the hardware cannot trap (most ARM cores).
-  if (::feenableexcept(trapped) < 0) return false;
-  return (::fegetexcept() & trapped) == trapped;
+  clear_exceptions(trapped);
+  set_traps(trapped, true);
+  return (trapping_exceptions() & trapped) == trapped;
 #else
   (void)trap;
   return false;  // no portable way to unmask: results are checked instead
@@ -255,7 +331,7 @@ bool enable_floating_point_traps(fp_trap_function trap) {
 
 void disable_floating_point_traps() {
 #if defined(__GLIBC__)
-  ::fedisableexcept(FE_ALL_EXCEPT);
+  set_traps(FE_ALL_EXCEPT, false);
 #endif
 }
 
