@@ -7,6 +7,11 @@ function(listio_add_program name)
   if(TARGET listio_for_programs)
     set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
   endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # The programs never read errno: a square root is then the processor's
+    # instruction alone, and the math library is not loaded for it.
+    target_compile_options(${name} PRIVATE -fno-math-errno)
+  endif()
   if(LISTIO_STATIC_RUNTIME)
     # The C++ runtime inside the program: a faster start and less memory,
     # and nothing to install beside it.
