@@ -7,7 +7,7 @@ function(listio_add_program name)
   if(TARGET listio_for_programs)
     set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
   endif()
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC)
     # The programs never read errno: a square root is then the processor's
     # instruction alone, and the math library is not loaded for it.
     target_compile_options(${name} PRIVATE -fno-math-errno)
