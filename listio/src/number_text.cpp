@@ -24,14 +24,14 @@
 // with a 128-bit by 64-bit division. No heap and no tables bigger than the
 // powers of five.
 //
-// A real placed at a field's end with 1 <= |v| < 10^18 takes a shorter way:
-// the digit count E of its whole part chooses the form, and the digits are
-// written as they are rounded. Below 10^7, v x 10^(7-E) is exact in a
-// double (v is a 24-bit mantissa times 2^x with x >= -23, and 5^(7-E) <=
-// 5^6 < 2^14, so the product needs at most 38 bits above its lowest one),
+// A real placed at a field's end with 1 <= |v| < 2^32 takes a shorter way:
+// the digit count E of its 32-bit whole part chooses the form, and the
+// digits are written as they are rounded. Below 10^7, v x 10^(7-E) is exact
+// in a double (v is a 24-bit mantissa times 2^x with x >= -23, and 5^(7-E)
+// <= 5^6 < 2^14, so the product needs at most 38 bits above its lowest one),
 // and so is the same plus 0.5 (below 2^24 with at most 23 places: 47 bits);
 // truncating it rounds the exact value half up. From 10^7 on every float is
-// a whole number, whose digits are rounded half up in 64-bit integers, the
+// a whole number, whose digits are rounded half up in integers, the
 // division by the unit done as a multiplication by its reciprocal.
 #include "number_text.h"
 
@@ -143,33 +143,69 @@ real_digits rounded(std::uint32_t digits, int decimal_exponent, real_digits& res
 // one more; the multiplier is exact for the whole float range.
 int decimal_exponent_estimate(int top) { return (((top - 1) * 78913) >> 18) + 1; }
 
-// The largest decimal exponent of the reals whose text is made from their
-// whole part: below 10^18, a whole number plus half of the unit it is
-// rounded at lies below 2^from_one_bits.
-constexpr int digits_from_one_exponent = 18;
+// The reals whose text is made from their whole part: 1 <= |v| < 2^32,
+// whose whole part is a 32-bit word of at most whole_part_digits digits.
+// Rounding by a reciprocal (below) is exact for whole numbers plus half of
+// the unit below 2^from_one_bits, more than these reach.
+constexpr int whole_part_digits = std::numeric_limits<std::uint32_t>::digits10 + 1;
+constexpr float whole_part_end =
+    static_cast<float>(std::uint64_t{1} << std::numeric_limits<std::uint32_t>::digits);
 constexpr int from_one_bits = 60;
-constexpr int largest_dropped_digits = digits_from_one_exponent - real_significant_digits;
-static_assert(power_of_ten(digits_from_one_exponent) + power_of_ten(largest_dropped_digits) / 2 <=
+constexpr int largest_dropped_digits = whole_part_digits - real_significant_digits;
+static_assert(power_of_ten(whole_part_digits) + power_of_ten(largest_dropped_digits) / 2 <=
               std::uint64_t{1} << from_one_bits);
 
-constexpr std::array<std::uint64_t, digits_from_one_exponent + 1> whole_powers = [] {
-  std::array<std::uint64_t, digits_from_one_exponent + 1> powers{};
-  for (std::size_t k = 0; k < powers.size(); ++k) powers[k] = power_of_ten(static_cast<int>(k));
-  return powers;
+// The digit count of a whole number x of 32 bits, 2^b <= x < 2^(b+1), is
+// (x + digit_count_steps[b]) >> 32: the step adds the digit count of 2^b,
+// and 2^32 - 10^d on top when 10^d, d that count, lies in the range, so
+// that the sum carries one more from 10^d on.
+constexpr std::array<std::uint64_t, 32> digit_count_steps = [] {
+  std::array<std::uint64_t, 32> steps{};
+  for (std::size_t b = 0; b < steps.size(); ++b) {
+    std::uint64_t count = 0;
+    for (std::uint64_t power = std::uint64_t{1} << b; power > 0; power /= 10) ++count;
+    const std::uint64_t next_power = power_of_ten(static_cast<int>(count));
+    steps[b] =
+        (count << 32) + (next_power < (std::uint64_t{2} << b) ? (std::uint64_t{1} << 32) - next_power : 0);
+  }
+  return steps;
 }();
 
-// The decimal digits of a whole number 1 <= whole < 10^18.
-int whole_digit_count(std::uint64_t whole) {
-  const int estimate = decimal_exponent_estimate(static_cast<int>(std::bit_width(whole)));
-  return estimate + (whole >= whole_powers[static_cast<std::size_t>(estimate)] ? 1 : 0);
+// The decimal digits of a whole number 1 <= whole < 2^32 (the 1 only tells
+// the compiler that whole is not zero).
+constexpr int whole_digit_count(std::uint32_t whole) {
+  const int highest = std::numeric_limits<std::uint32_t>::digits - 1 - std::countl_zero(whole | 1);
+  const auto step = digit_count_steps[static_cast<std::size_t>(highest)];
+  return static_cast<int>((whole + step) >> 32);
 }
+
+// Within the range of one step the count grows with x, by one at most: it
+// is exact when it is at both ends of every range and on both sides of
+// every power of ten.
+consteval bool digit_counts_exact() {
+  const auto exact = [](std::uint32_t x) {
+    int count = 0;
+    for (std::uint32_t rest = x; rest > 0; rest /= 10) ++count;
+    return whole_digit_count(x) == count;
+  };
+  for (int b = 0; b < 32; ++b) {
+    const std::uint32_t low = std::uint32_t{1} << b;
+    if (!exact(low) || !exact(low + (low - 1))) return false;
+  }
+  for (int d = 1; d < whole_part_digits; ++d) {
+    const auto power = static_cast<std::uint32_t>(power_of_ten(d));
+    if (!exact(power - 1) || !exact(power)) return false;
+  }
+  return true;
+}
+static_assert(digit_counts_exact());
 
 // 10^(real_significant_digits - k), exact doubles: the scale of the fixed
 // form with k digits before the point.
 constexpr std::array<double, fixed_form_largest_exponent + 1> fixed_scales = [] {
   std::array<double, fixed_form_largest_exponent + 1> scales{};
   for (std::size_t k = 0; k < scales.size(); ++k)
-    scales[k] = static_cast<double>(whole_powers[real_significant_digits - k]);
+    scales[k] = static_cast<double>(power_of_ten(real_significant_digits - static_cast<int>(k)));
   return scales;
 }();
 
@@ -222,26 +258,42 @@ std::uint32_t rounded_whole(std::uint64_t whole, int count) {
 // (1..fixed_form_largest_exponent, or one more after a carry), the places
 // after it filled with zeros; returns where it starts.
 char* fixed_text_ending_at(std::uint32_t digits, int before, char* end) {
+  LISTIO_ASSERT(before >= 1 && before <= fixed_form_largest_exponent + 1);
   static_assert(power_of_ten(real_significant_digits + 1) <= word_digit_scale &&
-                    fixed_form_largest_exponent + 1 <= word_digits && real_fraction_digits <= word_digits,
-                "the digits and a zero, those before the point and the places fill a word each");
+                    fixed_form_largest_exponent + 1 <= word_digits && 1 + real_fraction_digits <= word_digits,
+                "the digits and a zero fill a word, as do the point and the places");
   const std::uint64_t shown = eight_digits(digits * 10);  // the digits and a zero
   char* const point = end - 1 - real_fraction_digits;
   char* const start = point - before;
-  store_bytes(start, shown);
-  *point = '.';
-  // The rest of the digits, then zeros where the shift brought in zero
-  // bytes (digits keep their bits under the zeros' mask); the two shifts
-  // are defined up to eight digits before the point.
-  static_assert(word_digits - real_fraction_digits <= real_text_overshoot,
+  store_bytes(start, shown);  // the digits, of which those after the point are overwritten next
+  // The point takes the place of the last digit before it; the digits after
+  // it follow, then zeros where the shift brought in zero bytes (digits keep
+  // their bits under the zeros' mask).
+  static_assert(word_digits - 1 - real_fraction_digits <= real_text_overshoot,
                 "the places end within the overshoot");
-  store_bytes(point + 1, ((shown >> (8 * before - 8)) >> 8) | ascii_zeros);
+  store_bytes(point, ((shown >> (8 * before - 8)) & ~std::uint64_t{0xFF}) |
+                         (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
   return start;
 }
+
+// "E-99" to "E+99": the ends of the exponent form, from the shown exponent
+// -max_shown_exponent up.
+constexpr int max_shown_exponent = 99;
+constexpr std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> exponent_ends = [] {
+  std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> ends{};
+  for (int shown = -max_shown_exponent; shown <= max_shown_exponent; ++shown) {
+    const int magnitude = shown < 0 ? -shown : shown;
+    ends[static_cast<std::size_t>(shown + max_shown_exponent)] = {'E', shown < 0 ? '-' : '+',
+                                                                  static_cast<char>('0' + magnitude / 10),
+                                                                  static_cast<char>('0' + magnitude % 10)};
+  }
+  return ends;
+}();
 
 // The exponent form of digits whose exponent is shown as `shown`
 // (-99..99); returns where it starts.
 char* exponent_text_ending_at(std::uint32_t digits, int shown, char* end) {
+  LISTIO_ASSERT(shown >= -max_shown_exponent && shown <= max_shown_exponent);
   static_assert(real_significant_digits < word_digits && 2 + real_fraction_digits == word_digits,
                 "a zero and the digits fill a word, as do the first digit, the point and the places");
   const std::uint64_t leading = eight_digits(digits);  // a zero, then the digits
@@ -249,28 +301,13 @@ char* exponent_text_ending_at(std::uint32_t digits, int shown, char* end) {
   // The zero gives way to the first digit, the first digit to the point.
   store_bytes(start,
               (leading & ~std::uint64_t{0xFFFF}) | ((leading >> 8) & 0xFF) | (std::uint64_t{'.'} << 8));
-  char* const exponent = start + word_digits;
-  exponent[0] = 'E';
-  exponent[1] = shown < 0 ? '-' : '+';
-  write_pair(exponent + 2, static_cast<unsigned>(shown < 0 ? -shown : shown));
+  static_assert(word_digits + sizeof exponent_ends[0] == exponent_form_length);
+  std::memcpy(start + word_digits, exponent_ends[static_cast<std::size_t>(shown + max_shown_exponent)].data(),
+              sizeof exponent_ends[0]);
   return start;
 }
 
-// A whole number below real_digit_scale is its own significant digits: its
-// `count` digits, a point and real_fraction_digits zeros, without rounding.
-char* whole_number_ending_at(std::uint32_t whole, int count, char* end) {
-  char* const point = end - 1 - real_fraction_digits;
-  char* const start = point - count;
-  // The bytes after the digits are overwritten next.
-  store_bytes(start, eight_digits(whole) >> (8 * (word_digits - count)));
-  static_assert(1 + real_fraction_digits <= word_digits &&
-                    word_digits - 1 - real_fraction_digits <= real_text_overshoot,
-                "the point and the zeros after it are one word, which ends within the overshoot");
-  store_bytes(point, (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
-  return start;
-}
-
-// The text of a real outside 1 <= |value| < 10^digits_from_one_exponent,
+// The text of a real outside 1 <= |value| < 2^32,
 // ending at `end`.
 LISTIO_NOINLINE char* laid_out_ending_at(float value, char* end) {
   const real_digits digits = decimal_digits(value);
@@ -332,25 +369,20 @@ int layout_real(const real_digits& number, char* out) {
   return length;
 }
 
-// From 1 to 10^digits_from_one_exponent the digits come from the whole
+// From 1 to 2^32 the digits come from the whole
 // part, the form from its digit count.
 char* real_text_ending_at(float value, char* end) {
   const float magnitude = std::fabs(value);
-  if (!(magnitude >= 1.0F && magnitude < static_cast<float>(power_of_ten(digits_from_one_exponent))))
-    return laid_out_ending_at(value, end);
-  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));  // below 2^63
+  if (!(magnitude >= 1.0F && magnitude < whole_part_end)) return laid_out_ending_at(value, end);
+  const auto whole = static_cast<std::uint32_t>(magnitude);
   int before = whole_digit_count(whole);
   char* start = nullptr;
   if (before <= fixed_form_largest_exponent) {
-    if (static_cast<float>(whole) == magnitude) {
-      start = whole_number_ending_at(static_cast<std::uint32_t>(whole), before, end);
-    } else {
-      const double scale = fixed_scales[static_cast<std::size_t>(before)];
-      const double raised_by_half =
-          static_cast<double>(magnitude) * scale + 0.5;  // exact: truncating rounds half up
-      const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
-      start = fixed_text_ending_at(digits, before, end);
-    }
+    const double scale = fixed_scales[static_cast<std::size_t>(before)];
+    const double raised_by_half =
+        static_cast<double>(magnitude) * scale + 0.5;  // exact: truncating rounds half up
+    const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
+    start = fixed_text_ending_at(digits, before, end);
   } else {
     const std::uint32_t digits = carried(rounded_whole(whole, before), before);
     start = exponent_text_ending_at(digits, before - 1, end);
