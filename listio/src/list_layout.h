@@ -46,6 +46,9 @@ class list_layout {
     place_real(out, value);
   }
 
+  // The reals of an array item, in order, each as real() places it.
+  void reals(record_output& out, const float* values, std::size_t count);
+
   // Whether an item goes into the record as it stands, with nothing to end
   // and nothing that can fail: then place_text and place_real put it there.
   bool text_fits(std::size_t length) const { return length < static_cast<std::size_t>(left_); }
