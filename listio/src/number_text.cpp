@@ -144,12 +144,11 @@ real_digits rounded(std::uint32_t digits, int decimal_exponent, real_digits& res
 int decimal_exponent_estimate(int top) { return (((top - 1) * 78913) >> 18) + 1; }
 
 // The reals whose text is made from their whole part: 1 <= |v| < 2^32,
-// whose whole part is a 32-bit word of at most whole_part_digits digits.
+// whose whole part is a 32-bit word of at most whole_part_digits digits
+// (real_text_ending_at tells them by their binary exponent).
 // Rounding by a reciprocal (below) is exact for whole numbers plus half of
 // the unit below 2^from_one_bits, more than these reach.
 constexpr int whole_part_digits = std::numeric_limits<std::uint32_t>::digits10 + 1;
-constexpr float whole_part_end =
-    static_cast<float>(std::uint64_t{1} << std::numeric_limits<std::uint32_t>::digits);
 constexpr int from_one_bits = 60;
 constexpr int largest_dropped_digits = whole_part_digits - real_significant_digits;
 static_assert(power_of_ten(whole_part_digits) + power_of_ten(largest_dropped_digits) / 2 <=
@@ -171,12 +170,10 @@ constexpr std::array<std::uint64_t, 32> digit_count_steps = [] {
   return steps;
 }();
 
-// The decimal digits of a whole number 1 <= whole < 2^32 (the 1 only tells
-// the compiler that whole is not zero).
-constexpr int whole_digit_count(std::uint32_t whole) {
-  const int highest = std::numeric_limits<std::uint32_t>::digits - 1 - std::countl_zero(whole | 1);
-  const auto step = digit_count_steps[static_cast<std::size_t>(highest)];
-  return static_cast<int>((whole + step) >> 32);
+// The decimal digits of a whole number 1 <= whole < 2^32 whose highest one
+// is bit `highest`.
+constexpr int whole_digit_count(std::uint32_t whole, std::size_t highest) {
+  return static_cast<int>((whole + digit_count_steps[highest]) >> 32);
 }
 
 // Within the range of one step the count grows with x, by one at most: it
@@ -186,7 +183,8 @@ consteval bool digit_counts_exact() {
   const auto exact = [](std::uint32_t x) {
     int count = 0;
     for (std::uint32_t rest = x; rest > 0; rest /= 10) ++count;
-    return whole_digit_count(x) == count;
+    const auto highest = static_cast<std::size_t>(std::bit_width(x)) - 1;
+    return whole_digit_count(x, highest) == count;
   };
   for (int b = 0; b < 32; ++b) {
     const std::uint32_t low = std::uint32_t{1} << b;
@@ -266,13 +264,13 @@ char* fixed_text_ending_at(std::uint32_t digits, int before, char* end) {
   char* const point = end - 1 - real_fraction_digits;
   char* const start = point - before;
   store_bytes(start, shown);  // the digits, of which those after the point are overwritten next
-  // The point takes the place of the last digit before it; the digits after
-  // it follow, then zeros where the shift brought in zero bytes (digits keep
-  // their bits under the zeros' mask).
+  // From the last digit before the point on: the digits after it, then
+  // zeros where the shift brought in zero bytes (digits keep their bits
+  // under the zeros' mask); the point then takes the place of that digit.
   static_assert(word_digits - 1 - real_fraction_digits <= real_text_overshoot,
                 "the places end within the overshoot");
-  store_bytes(point, ((shown >> (8 * before - 8)) & ~std::uint64_t{0xFF}) |
-                         (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
+  store_bytes(point, (shown >> (8 * before - 8)) | ascii_zeros);
+  *point = '.';
   return start;
 }
 
@@ -302,8 +300,8 @@ char* exponent_text_ending_at(std::uint32_t digits, int shown, char* end) {
   store_bytes(start,
               (leading & ~std::uint64_t{0xFFFF}) | ((leading >> 8) & 0xFF) | (std::uint64_t{'.'} << 8));
   static_assert(word_digits + sizeof exponent_ends[0] == exponent_form_length);
-  std::memcpy(start + word_digits, exponent_ends[static_cast<std::size_t>(shown + max_shown_exponent)].data(),
-              sizeof exponent_ends[0]);
+  const auto* const from_zero = exponent_ends.data() + max_shown_exponent;  // "E+00"
+  std::memcpy(start + word_digits, from_zero[shown].data(), sizeof exponent_ends[0]);
   return start;
 }
 
@@ -369,13 +367,18 @@ int layout_real(const real_digits& number, char* out) {
   return length;
 }
 
-// From 1 to 2^32 the digits come from the whole
-// part, the form from its digit count.
+// From 1 to 2^32 the digits come from the whole part, the form from its
+// digit count.
 char* real_text_ending_at(float value, char* end) {
+  // 1 <= |value| < 2^32 when the binary exponent lies in 0..31 (those of
+  // infinities and NaNs lie above); it is then the bit index of the highest
+  // one of the whole part.
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::size_t highest = ((bits >> 23) & 0xFF) - 127U;  // wraps below 0
+  if (highest >= std::numeric_limits<std::uint32_t>::digits) return laid_out_ending_at(value, end);
   const float magnitude = std::fabs(value);
-  if (!(magnitude >= 1.0F && magnitude < whole_part_end)) return laid_out_ending_at(value, end);
   const auto whole = static_cast<std::uint32_t>(magnitude);
-  int before = whole_digit_count(whole);
+  int before = whole_digit_count(whole, highest);
   char* start = nullptr;
   if (before <= fixed_form_largest_exponent) {
     const double scale = fixed_scales[static_cast<std::size_t>(before)];
@@ -387,7 +390,7 @@ char* real_text_ending_at(float value, char* end) {
     const std::uint32_t digits = carried(rounded_whole(whole, before), before);
     start = exponent_text_ending_at(digits, before - 1, end);
   }
-  if (value < 0) *--start = '-';
+  if ((bits >> 31) != 0) *--start = '-';
   return start;
 }
 
