@@ -25,14 +25,17 @@
 // powers of five.
 //
 // A real placed at a field's end with 1 <= |v| < 2^32 takes a shorter way:
-// the digit count E of its 32-bit whole part chooses the form, and the
-// digits are written as they are rounded. Below 10^7, v x 10^(7-E) is exact
-// in a double (v is a 24-bit mantissa times 2^x with x >= -23, and 5^(7-E)
-// <= 5^6 < 2^14, so the product needs at most 38 bits above its lowest one),
-// and so is the same plus 0.5 (below 2^24 with at most 23 places: 47 bits);
-// truncating it rounds the exact value half up. From 10^7 on every float is
-// a whole number, whose digits are rounded half up in integers, the
-// division by the unit done as a multiplication by its reciprocal.
+// the digit count E of its 32-bit whole part chooses the form, and its
+// digits are the truncation of v x 10^(7-E) + 0.5 in doubles, which rounds
+// the exact value half up. Below 10^7 that is exact: v is a 24-bit mantissa
+// times 2^x with x >= -23, and 5^(7-E) <= 5^6 < 2^14, so the product needs
+// at most 38 bits above its lowest one, and the sum (below 2^24 with at most
+// 23 places) 47. From 10^7 on v is a whole number, and 10^(7-E) is taken
+// as the double just above it: the product and the sum then lie within
+// 2^-27 of t = v / 10^(E-7) + 0.5, and never below t when t is whole (v /
+// 10^(E-7) is then a half, which is a double, and rounding keeps the
+// order); otherwise t is a multiple of 10^(7-E) >= 10^-3 away from the
+// whole numbers around it, so the truncation is that of t either way.
 #include "number_text.h"
 
 #include <array>
@@ -146,13 +149,8 @@ int decimal_exponent_estimate(int top) { return (((top - 1) * 78913) >> 18) + 1;
 // The reals whose text is made from their whole part: 1 <= |v| < 2^32,
 // whose whole part is a 32-bit word of at most whole_part_digits digits
 // (real_text_ending_at tells them by their binary exponent).
-// Rounding by a reciprocal (below) is exact for whole numbers plus half of
-// the unit below 2^from_one_bits, more than these reach.
 constexpr int whole_part_digits = std::numeric_limits<std::uint32_t>::digits10 + 1;
-constexpr int from_one_bits = 60;
 constexpr int largest_dropped_digits = whole_part_digits - real_significant_digits;
-static_assert(power_of_ten(whole_part_digits) + power_of_ten(largest_dropped_digits) / 2 <=
-              std::uint64_t{1} << from_one_bits);
 
 // The digit count of a whole number x of 32 bits, 2^b <= x < 2^(b+1), is
 // (x + digit_count_steps[b]) >> 32: the step adds the digit count of 2^b,
@@ -198,59 +196,38 @@ consteval bool digit_counts_exact() {
 }
 static_assert(digit_counts_exact());
 
-// 10^(real_significant_digits - k), exact doubles: the scale of the fixed
-// form with k digits before the point.
-constexpr std::array<double, fixed_form_largest_exponent + 1> fixed_scales = [] {
-  std::array<double, fixed_form_largest_exponent + 1> scales{};
-  for (std::size_t k = 0; k < scales.size(); ++k)
-    scales[k] = static_cast<double>(power_of_ten(real_significant_digits - static_cast<int>(k)));
+// The scale that takes a real of k whole digits to its significant digits,
+// 10^(real_significant_digits - k): exact for k <= real_significant_digits,
+// the double nearest it above that.
+constexpr std::array<double, whole_part_digits + 1> digit_scales = [] {
+  std::array<double, whole_part_digits + 1> scales{};
+  for (int k = 0; k <= whole_part_digits; ++k) {
+    scales[static_cast<std::size_t>(k)] =
+        k <= real_significant_digits ? static_cast<double>(power_of_ten(real_significant_digits - k))
+                                     : 1.0 / static_cast<double>(power_of_ten(k - real_significant_digits));
+  }
   return scales;
 }();
 
-// Rounding a whole number n < 2^from_one_bits half up at its k-th digit,
-// 1 <= k <= largest_dropped_digits, without a division: (n + 10^k / 2) /
-// 10^k is floor(m x reciprocal / 2^shift) for m = n + 10^k / 2, where
-// reciprocal x 10^k exceeds 2^shift by at most 2^(shift - from_one_bits):
-// m x reciprocal / 2^shift then exceeds m / 10^k by less than 1 / 10^k,
-// which never reaches the next whole quotient.
-struct rounding_unit {
-  std::uint64_t half;
-  std::uint64_t reciprocal;  // floor(2^shift / 10^k) + 1
-  int high_shift;            // shift - 64
-};
-
-constexpr std::array<rounding_unit, largest_dropped_digits + 1> rounding_units = [] {
-  std::array<rounding_unit, largest_dropped_digits + 1> units{};
+// Whether each inexact scale lies above 10^-k by less than 2^-52 of it: the
+// double is mantissa / 2^scale_bits, and mantissa x 10^k / 2^scale_bits is
+// compared with 1 exactly.
+consteval bool inexact_scales_just_above() {
+  constexpr int fraction_bits = std::numeric_limits<double>::digits - 1;
+  constexpr int exponent_bias = std::numeric_limits<double>::max_exponent - 1;
   for (int k = 1; k <= largest_dropped_digits; ++k) {
-    const std::uint64_t unit = power_of_ten(k);
-    // The reciprocal then exceeds 2^shift / 10^k by at most 1, and fits a word.
-    const int shift = from_one_bits + static_cast<int>(std::bit_width(unit));
-    const std::uint64_t reciprocal = divide_128_by_64(shift_left(uint128{0, 1}, shift), unit) + 1;
-    units[static_cast<std::size_t>(k)] = {unit / 2, reciprocal, shift - 64};
-  }
-  return units;
-}();
-
-consteval bool reciprocals_within_slack() {
-  for (int k = 1; k <= largest_dropped_digits; ++k) {
-    const rounding_unit& unit = rounding_units[static_cast<std::size_t>(k)];
-    const uint128 product = multiply_64x64(unit.reciprocal, power_of_ten(k));
-    // 2^shift <= product <= 2^shift + 2^(shift - from_one_bits)
-    if (unit.high_shift < 0 || product.high != std::uint64_t{1} << unit.high_shift ||
-        product.low > std::uint64_t{1} << (unit.high_shift + 64 - from_one_bits))
-      return false;
+    const auto bits =
+        std::bit_cast<std::uint64_t>(digit_scales[static_cast<std::size_t>(real_significant_digits + k)]);
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << fraction_bits) - 1)) | (std::uint64_t{1} << fraction_bits);
+    const int scale_bits = exponent_bias + fraction_bits - static_cast<int>(bits >> fraction_bits);
+    const std::uint64_t one = std::uint64_t{1} << scale_bits;
+    const std::uint64_t scaled = mantissa * power_of_ten(k);  // below 2^64 for these k
+    if (scaled < one || scaled - one >= one >> fraction_bits) return false;
   }
   return true;
 }
-static_assert(reciprocals_within_slack());
-
-// The digits of a whole number of `count` digits, count >
-// real_significant_digits, rounded half up.
-std::uint32_t rounded_whole(std::uint64_t whole, int count) {
-  const rounding_unit& unit = rounding_units[static_cast<std::size_t>(count) - real_significant_digits];
-  return static_cast<std::uint32_t>(multiply_64x64(whole + unit.half, unit.reciprocal).high >>
-                                    unit.high_shift);
-}
+static_assert(inexact_scales_just_above());
 
 // The fixed form of digits with `before` of them before the point
 // (1..fixed_form_largest_exponent, or one more after a carry), the places
@@ -379,17 +356,12 @@ char* real_text_ending_at(float value, char* end) {
   const float magnitude = std::fabs(value);
   const auto whole = static_cast<std::uint32_t>(magnitude);
   int before = whole_digit_count(whole, highest);
-  char* start = nullptr;
-  if (before <= fixed_form_largest_exponent) {
-    const double scale = fixed_scales[static_cast<std::size_t>(before)];
-    const double raised_by_half =
-        static_cast<double>(magnitude) * scale + 0.5;  // exact: truncating rounds half up
-    const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
-    start = fixed_text_ending_at(digits, before, end);
-  } else {
-    const std::uint32_t digits = carried(rounded_whole(whole, before), before);
-    start = exponent_text_ending_at(digits, before - 1, end);
-  }
+  const bool fixed = before <= fixed_form_largest_exponent;  // chosen before a carry
+  const double scale = digit_scales[static_cast<std::size_t>(before)];
+  const double raised_by_half = static_cast<double>(magnitude) * scale + 0.5;  // truncating rounds half up
+  const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
+  char* start =
+      fixed ? fixed_text_ending_at(digits, before, end) : exponent_text_ending_at(digits, before - 1, end);
   if ((bits >> 31) != 0) *--start = '-';
   return start;
 }
