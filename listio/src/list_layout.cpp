@@ -31,7 +31,8 @@ void list_layout::reals(record_output& out, const float* values, std::size_t cou
       field_end += next_field;
     } while (++value != run_end && std::isfinite(*value));
     const int columns = first_field + static_cast<int>(value - values - 1) * next_field;
-    out.advance(static_cast<std::size_t>(pending_ + columns));
+    const int placed = pending_ + columns;
+    out.advance(static_cast<std::size_t>(placed));
     pending_ = 0;
     left_ -= columns;
     number_separator_ = true;

@@ -216,8 +216,8 @@ consteval bool inexact_scales_just_above() {
   constexpr int fraction_bits = std::numeric_limits<double>::digits - 1;
   constexpr int exponent_bias = std::numeric_limits<double>::max_exponent - 1;
   for (int k = 1; k <= largest_dropped_digits; ++k) {
-    const auto bits =
-        std::bit_cast<std::uint64_t>(digit_scales[static_cast<std::size_t>(real_significant_digits + k)]);
+    const int count = real_significant_digits + k;
+    const auto bits = std::bit_cast<std::uint64_t>(digit_scales[static_cast<std::size_t>(count)]);
     const std::uint64_t mantissa =
         (bits & ((std::uint64_t{1} << fraction_bits) - 1)) | (std::uint64_t{1} << fraction_bits);
     const int scale_bits = exponent_bias + fraction_bits - static_cast<int>(bits >> fraction_bits);
@@ -258,9 +258,10 @@ constexpr std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> exponent_e
   std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> ends{};
   for (int shown = -max_shown_exponent; shown <= max_shown_exponent; ++shown) {
     const int magnitude = shown < 0 ? -shown : shown;
-    ends[static_cast<std::size_t>(shown + max_shown_exponent)] = {'E', shown < 0 ? '-' : '+',
-                                                                  static_cast<char>('0' + magnitude / 10),
-                                                                  static_cast<char>('0' + magnitude % 10)};
+    const int index = shown + max_shown_exponent;
+    ends[static_cast<std::size_t>(index)] = {'E', shown < 0 ? '-' : '+',
+                                             static_cast<char>('0' + magnitude / 10),
+                                             static_cast<char>('0' + magnitude % 10)};
   }
   return ends;
 }();
