@@ -153,10 +153,10 @@ constexpr int whole_part_digits = std::numeric_limits<std::uint32_t>::digits10 +
 constexpr int largest_dropped_digits = whole_part_digits - real_significant_digits;
 
 // The digit count of a whole number x of 32 bits, 2^b <= x < 2^(b+1), is
-// (x + digit_count_steps[b]) >> 32: the step adds the digit count of 2^b,
+// (x + step) >> 32 with the b-th step: the digit count of 2^b times 2^32,
 // and 2^32 - 10^d on top when 10^d, d that count, lies in the range, so
 // that the sum carries one more from 10^d on.
-constexpr std::array<std::uint64_t, 32> digit_count_steps = [] {
+consteval std::array<std::uint64_t, 32> make_digit_count_steps() {
   std::array<std::uint64_t, 32> steps{};
   for (std::size_t b = 0; b < steps.size(); ++b) {
     std::uint64_t count = 0;
@@ -166,40 +166,12 @@ constexpr std::array<std::uint64_t, 32> digit_count_steps = [] {
         (count << 32) + (next_power < (std::uint64_t{2} << b) ? (std::uint64_t{1} << 32) - next_power : 0);
   }
   return steps;
-}();
-
-// The decimal digits of a whole number 1 <= whole < 2^32 whose highest one
-// is bit `highest`.
-constexpr int whole_digit_count(std::uint32_t whole, std::size_t highest) {
-  return static_cast<int>((whole + digit_count_steps[highest]) >> 32);
 }
-
-// Within the range of one step the count grows with x, by one at most: it
-// is exact when it is at both ends of every range and on both sides of
-// every power of ten.
-consteval bool digit_counts_exact() {
-  const auto exact = [](std::uint32_t x) {
-    int count = 0;
-    for (std::uint32_t rest = x; rest > 0; rest /= 10) ++count;
-    const auto highest = static_cast<std::size_t>(std::bit_width(x)) - 1;
-    return whole_digit_count(x, highest) == count;
-  };
-  for (int b = 0; b < 32; ++b) {
-    const std::uint32_t low = std::uint32_t{1} << b;
-    if (!exact(low) || !exact(low + (low - 1))) return false;
-  }
-  for (int d = 1; d < whole_part_digits; ++d) {
-    const auto power = static_cast<std::uint32_t>(power_of_ten(d));
-    if (!exact(power - 1) || !exact(power)) return false;
-  }
-  return true;
-}
-static_assert(digit_counts_exact());
 
 // The scale that takes a real of k whole digits to its significant digits,
 // 10^(real_significant_digits - k): exact for k <= real_significant_digits,
 // the double nearest it above that.
-constexpr std::array<double, whole_part_digits + 1> digit_scales = [] {
+consteval std::array<double, whole_part_digits + 1> make_digit_scales() {
   std::array<double, whole_part_digits + 1> scales{};
   for (int k = 0; k <= whole_part_digits; ++k) {
     scales[static_cast<std::size_t>(k)] =
@@ -207,27 +179,7 @@ constexpr std::array<double, whole_part_digits + 1> digit_scales = [] {
                                      : 1.0 / static_cast<double>(power_of_ten(k - real_significant_digits));
   }
   return scales;
-}();
-
-// Whether each inexact scale lies above 10^-k by less than 2^-52 of it: the
-// double is mantissa / 2^scale_bits, and mantissa x 10^k / 2^scale_bits is
-// compared with 1 exactly.
-consteval bool inexact_scales_just_above() {
-  constexpr int fraction_bits = std::numeric_limits<double>::digits - 1;
-  constexpr int exponent_bias = std::numeric_limits<double>::max_exponent - 1;
-  for (int k = 1; k <= largest_dropped_digits; ++k) {
-    const int count = real_significant_digits + k;
-    const auto bits = std::bit_cast<std::uint64_t>(digit_scales[static_cast<std::size_t>(count)]);
-    const std::uint64_t mantissa =
-        (bits & ((std::uint64_t{1} << fraction_bits) - 1)) | (std::uint64_t{1} << fraction_bits);
-    const int scale_bits = exponent_bias + fraction_bits - static_cast<int>(bits >> fraction_bits);
-    const std::uint64_t one = std::uint64_t{1} << scale_bits;
-    const std::uint64_t scaled = mantissa * power_of_ten(k);  // below 2^64 for these k
-    if (scaled < one || scaled - one >= one >> fraction_bits) return false;
-  }
-  return true;
 }
-static_assert(inexact_scales_just_above());
 
 // The fixed form of digits with `before` of them before the point
 // (1..fixed_form_largest_exponent, or one more after a carry), the places
@@ -254,7 +206,7 @@ char* fixed_text_ending_at(std::uint32_t digits, int before, char* end) {
 // "E-99" to "E+99": the ends of the exponent form, from the shown exponent
 // -max_shown_exponent up.
 constexpr int max_shown_exponent = 99;
-constexpr std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> exponent_ends = [] {
+consteval std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> make_exponent_ends() {
   std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> ends{};
   for (int shown = -max_shown_exponent; shown <= max_shown_exponent; ++shown) {
     const int magnitude = shown < 0 ? -shown : shown;
@@ -264,7 +216,63 @@ constexpr std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> exponent_e
                                              static_cast<char>('0' + magnitude % 10)};
   }
   return ends;
-}();
+}
+
+// The tables of the short way, in one object, which one address reaches.
+struct short_way_tables {
+  std::array<std::uint64_t, 32> digit_count_steps;
+  std::array<double, whole_part_digits + 1> digit_scales;
+  std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> exponent_ends;
+};
+constexpr short_way_tables short_way{make_digit_count_steps(), make_digit_scales(), make_exponent_ends()};
+
+// The decimal digits of a whole number 1 <= whole < 2^32 whose highest one
+// is bit `highest`.
+constexpr int whole_digit_count(std::uint32_t whole, std::size_t highest) {
+  return static_cast<int>((whole + short_way.digit_count_steps[highest]) >> 32);
+}
+
+// Within the range of one step the count grows with x, by one at most: it
+// is exact when it is at both ends of every range and on both sides of
+// every power of ten.
+consteval bool digit_counts_exact() {
+  const auto exact = [](std::uint32_t x) {
+    int count = 0;
+    for (std::uint32_t rest = x; rest > 0; rest /= 10) ++count;
+    const auto highest = static_cast<std::size_t>(std::bit_width(x)) - 1;
+    return whole_digit_count(x, highest) == count;
+  };
+  for (int b = 0; b < 32; ++b) {
+    const std::uint32_t low = std::uint32_t{1} << b;
+    if (!exact(low) || !exact(low + (low - 1))) return false;
+  }
+  for (int d = 1; d < whole_part_digits; ++d) {
+    const auto power = static_cast<std::uint32_t>(power_of_ten(d));
+    if (!exact(power - 1) || !exact(power)) return false;
+  }
+  return true;
+}
+static_assert(digit_counts_exact());
+
+// Whether each inexact scale lies above 10^-k by less than 2^-52 of it: the
+// double is mantissa / 2^scale_bits, and mantissa x 10^k / 2^scale_bits is
+// compared with 1 exactly.
+consteval bool inexact_scales_just_above() {
+  constexpr int fraction_bits = std::numeric_limits<double>::digits - 1;
+  constexpr int exponent_bias = std::numeric_limits<double>::max_exponent - 1;
+  for (int k = 1; k <= largest_dropped_digits; ++k) {
+    const int count = real_significant_digits + k;
+    const auto bits = std::bit_cast<std::uint64_t>(short_way.digit_scales[static_cast<std::size_t>(count)]);
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << fraction_bits) - 1)) | (std::uint64_t{1} << fraction_bits);
+    const int scale_bits = exponent_bias + fraction_bits - static_cast<int>(bits >> fraction_bits);
+    const std::uint64_t one = std::uint64_t{1} << scale_bits;
+    const std::uint64_t scaled = mantissa * power_of_ten(k);  // below 2^64 for these k
+    if (scaled < one || scaled - one >= one >> fraction_bits) return false;
+  }
+  return true;
+}
+static_assert(inexact_scales_just_above());
 
 // The exponent form of digits whose exponent is shown as `shown`
 // (-99..99); returns where it starts.
@@ -277,9 +285,10 @@ char* exponent_text_ending_at(std::uint32_t digits, int shown, char* end) {
   // The zero gives way to the first digit, the first digit to the point.
   store_bytes(start,
               (leading & ~std::uint64_t{0xFFFF}) | ((leading >> 8) & 0xFF) | (std::uint64_t{'.'} << 8));
-  static_assert(word_digits + sizeof exponent_ends[0] == exponent_form_length);
-  const auto* const from_zero = exponent_ends.data() + max_shown_exponent;  // "E+00"
-  std::memcpy(start + word_digits, from_zero[shown].data(), sizeof exponent_ends[0]);
+  const auto& ends = short_way.exponent_ends;
+  static_assert(word_digits + sizeof ends[0] == exponent_form_length);
+  const auto* const from_zero = ends.data() + max_shown_exponent;  // "E+00"
+  std::memcpy(start + word_digits, from_zero[shown].data(), sizeof ends[0]);
   return start;
 }
 
@@ -358,7 +367,7 @@ char* real_text_ending_at(float value, char* end) {
   const auto whole = static_cast<std::uint32_t>(magnitude);
   int before = whole_digit_count(whole, highest);
   const bool fixed = before <= fixed_form_largest_exponent;  // chosen before a carry
-  const double scale = digit_scales[static_cast<std::size_t>(before)];
+  const double scale = short_way.digit_scales[static_cast<std::size_t>(before)];
   const double raised_by_half = static_cast<double>(magnitude) * scale + 0.5;  // truncating rounds half up
   const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
   char* start =
