@@ -228,8 +228,8 @@ constexpr short_way_tables short_way{make_digit_count_steps(), make_digit_scales
 
 // The decimal digits of a whole number 1 <= whole < 2^32 whose highest one
 // is bit `highest`.
-constexpr int whole_digit_count(std::uint32_t whole, std::size_t highest) {
-  return static_cast<int>((whole + short_way.digit_count_steps[highest]) >> 32);
+constexpr std::size_t whole_digit_count(std::uint32_t whole, std::size_t highest) {
+  return (whole + short_way.digit_count_steps[highest]) >> 32;
 }
 
 // Within the range of one step the count grows with x, by one at most: it
@@ -240,7 +240,7 @@ consteval bool digit_counts_exact() {
     int count = 0;
     for (std::uint32_t rest = x; rest > 0; rest /= 10) ++count;
     const auto highest = static_cast<std::size_t>(std::bit_width(x)) - 1;
-    return whole_digit_count(x, highest) == count;
+    return whole_digit_count(x, highest) == static_cast<std::size_t>(count);
   };
   for (int b = 0; b < 32; ++b) {
     const std::uint32_t low = std::uint32_t{1} << b;
@@ -361,13 +361,14 @@ char* real_text_ending_at(float value, char* end) {
   // infinities and NaNs lie above); it is then the bit index of the highest
   // one of the whole part.
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::size_t highest = ((bits >> 23) & 0xFF) - 127U;  // wraps below 0
+  const std::size_t highest = ((bits << 1) >> 24) - 127U;  // the sign shifted out; wraps below 0
   if (highest >= std::numeric_limits<std::uint32_t>::digits) return laid_out_ending_at(value, end);
   const float magnitude = std::fabs(value);
   const auto whole = static_cast<std::uint32_t>(magnitude);
-  int before = whole_digit_count(whole, highest);
-  const bool fixed = before <= fixed_form_largest_exponent;  // chosen before a carry
-  const double scale = short_way.digit_scales[static_cast<std::size_t>(before)];
+  const std::size_t count = whole_digit_count(whole, highest);
+  const double scale = short_way.digit_scales[count];
+  int before = static_cast<int>(count);
+  const bool fixed = before <= fixed_form_largest_exponent;                    // chosen before a carry
   const double raised_by_half = static_cast<double>(magnitude) * scale + 0.5;  // truncating rounds half up
   const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
   char* start =
