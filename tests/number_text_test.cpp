@@ -303,11 +303,11 @@ TEST(RealText, AgreesWithReferenceOnAMillionRandomBitPatterns) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// A text placed at a field's end is the same text. From 1 to 10^18 it is
-// made by a path of its own there, whole numbers below 10^7 by one more:
-// every whole number below 10^6 and a spread of the larger ones, both sides
-// of every power of ten and of two, the exact ties and random reals of the
-// range are compared (tools/real_text_exhaustive compares every float).
+// A text placed at a field's end is the same text. From 1 to 2^32 it is
+// made by a path of its own there: every whole number below 10^6 and a
+// spread of the larger ones, both sides of every power of ten and of two,
+// the exact ties and random reals up to 10^18 are compared
+// (tools/real_text_exhaustive compares every float).
 TEST(RealText, PlacedAtTheFieldEndAlike) {
   char placed[64];
   char text[64];

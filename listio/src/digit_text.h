@@ -70,6 +70,15 @@ inline constexpr std::uint64_t by_10_multiplier = 103;
 inline constexpr int by_10_shift = 10;
 inline constexpr std::uint64_t tens_mask = 0x000F'000F'000F'000FULL;
 
+// n / 10'000 for n < 10^8 as (n * 109'951'163) >> 40, a multiplier that fits
+// an instruction's immediate: it exceeds 2^40 / 10^4 by e / 10^4 with e =
+// 2'224, so the product exceeds n / 10^4 by less than n x e / 2^40 / 10^4,
+// below 1 / 10^4 when n x e < 2^40, which never reaches the next quotient.
+inline constexpr std::uint64_t by_10000_multiplier = 109'951'163;
+inline constexpr int by_10000_shift = 40;
+static_assert(by_10000_multiplier * 10'000 - (std::uint64_t{1} << by_10000_shift) == 2'224 &&
+              std::uint64_t{word_digit_scale} * 2'224 < (std::uint64_t{1} << by_10000_shift));
+
 // Whether (n * multiplier) >> shift is n / divisor for every n of a lane,
 // with the product kept within the lane's bits.
 consteval bool lane_division_exact(std::uint64_t multiplier, int shift, std::uint64_t divisor,
@@ -89,7 +98,7 @@ static_assert(lane_division_exact(by_10_multiplier, by_10_shift, 10, 99, 16));
 // 2^w - 1), one multiplication.
 inline std::uint64_t eight_digits(std::uint32_t n) {
   LISTIO_ASSERT(n < word_digit_scale);
-  const std::uint64_t high = n / 10'000;
+  const std::uint64_t high = (n * by_10000_multiplier) >> by_10000_shift;
   std::uint64_t v = (std::uint64_t{n} << 32) - high * ((10'000ULL << 32) - 1);  // two 4-digit lanes
   const std::uint64_t hundreds = ((v * by_100_multiplier) >> by_100_shift) & hundreds_mask;
   v = (v << 16) - hundreds * ((100ULL << 16) - 1);  // four 2-digit lanes

@@ -1,6 +1,44 @@
 #include "list_layout.h"
 
+#include <cmath>
+
 namespace listio::detail {
+
+// Each real as real() places it: a real that is not finite goes the usual
+// way, a finite one starts a record when it does not fit. From there, the
+// finite reals that fit the record as it stands are placed in one run,
+// each as place_real would, with the state updated once.
+void list_layout::reals(record_output& out, const float* values, std::size_t count) {
+  const float* const values_end = values + count;
+  while (values != values_end) {
+    if (!std::isfinite(*values)) {
+      named_real(out, *values++);
+      continue;
+    }
+    if (!real_fits()) start_record_for_number(out);
+    const int first_field = real_field();
+    constexpr int next_field = list_real_field + 1;  // after a number
+    const std::size_t fitting = 1 + static_cast<std::size_t>(left_ - first_field - 1) / next_field;
+    const auto remaining = static_cast<std::size_t>(values_end - values);
+    const float* const run_end = values + (fitting < remaining ? fitting : remaining);
+    char* field_start = out.list_end();
+    char* field_end = field_start + pending_ + first_field;
+    const float* value = values;
+    do {
+      put_blank_block(field_start);
+      real_text_ending_at(*value, field_end);
+      field_start = field_end;
+      field_end += next_field;
+    } while (++value != run_end && std::isfinite(*value));
+    const int columns = first_field + static_cast<int>(value - values - 1) * next_field;
+    const int placed = pending_ + columns;
+    out.advance(static_cast<std::size_t>(placed));
+    pending_ = 0;
+    left_ -= columns;
+    number_separator_ = true;
+    values = value;
+  }
+}
 
 // A text that reaches the end of the record is split there.
 void list_layout::split_text(record_output& out, std::string_view characters) {

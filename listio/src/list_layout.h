@@ -46,6 +46,9 @@ class list_layout {
     place_real(out, value);
   }
 
+  // The reals of an array item, in order, each as real() places it.
+  void reals(record_output& out, const float* values, std::size_t count);
+
   // Whether an item goes into the record as it stands, with nothing to end
   // and nothing that can fail: then place_text and place_real put it there.
   bool text_fits(std::size_t length) const { return length < static_cast<std::size_t>(left_); }
@@ -191,11 +194,15 @@ class list_layout {
     return field_end;
   }
 
-  // Stores layout_room blanks at `at`, more than the widest field has before
-  // its text, as a fixed-size copy.
+  // Stores blanks over the widest field and the blank before it (the
+  // separator or the record's leading blank, never both: a record's leading
+  // blank is pending only while no number precedes it), as a fixed-size
+  // copy; the number's text overwrites the end of its field.
+  static constexpr std::size_t blanked_columns = list_real_field + 1;
+  static_assert(list_integer_field <= list_real_field && blanked_columns <= layout_room);
   static void put_blank_block(char* at) { std::memcpy(at, blank_block.data(), blank_block.size()); }
-  static constexpr std::array<char, layout_room> blank_block = [] {
-    std::array<char, layout_room> blanks{};
+  static constexpr std::array<char, blanked_columns> blank_block = [] {
+    std::array<char, blanked_columns> blanks{};
     blanks.fill(' ');
     return blanks;
   }();

@@ -24,15 +24,18 @@
 // with a 128-bit by 64-bit division. No heap and no tables bigger than the
 // powers of five.
 //
-// A real placed at a field's end with 1 <= |v| < 10^18 takes a shorter way:
-// the digit count E of its whole part chooses the form, and the digits are
-// written as they are rounded. Below 10^7, v x 10^(7-E) is exact in a
-// double (v is a 24-bit mantissa times 2^x with x >= -23, and 5^(7-E) <=
-// 5^6 < 2^14, so the product needs at most 38 bits above its lowest one),
-// and so is the same plus 0.5 (below 2^24 with at most 23 places: 47 bits);
-// truncating it rounds the exact value half up. From 10^7 on every float is
-// a whole number, whose digits are rounded half up in 64-bit integers, the
-// division by the unit done as a multiplication by its reciprocal.
+// A real placed at a field's end with 1 <= |v| < 2^32 takes a shorter way:
+// the digit count E of its 32-bit whole part chooses the form, and its
+// digits are the truncation of v x 10^(7-E) + 0.5 in doubles, which rounds
+// the exact value half up. Below 10^7 that is exact: v is a 24-bit mantissa
+// times 2^x with x >= -23, and 5^(7-E) <= 5^6 < 2^14, so the product needs
+// at most 38 bits above its lowest one, and the sum (below 2^24 with at most
+// 23 places) 47. From 10^7 on v is a whole number, and 10^(7-E) is taken
+// as the double just above it: the product and the sum then lie within
+// 2^-27 of t = v / 10^(E-7) + 0.5, and never below t when t is whole (v /
+// 10^(E-7) is then a half, which is a double, and rounding keeps the
+// order); otherwise t is a multiple of 10^(7-E) >= 10^-3 away from the
+// whole numbers around it, so the truncation is that of t either way.
 #include "number_text.h"
 
 #include <array>
@@ -143,105 +146,138 @@ real_digits rounded(std::uint32_t digits, int decimal_exponent, real_digits& res
 // one more; the multiplier is exact for the whole float range.
 int decimal_exponent_estimate(int top) { return (((top - 1) * 78913) >> 18) + 1; }
 
-// The largest decimal exponent of the reals whose text is made from their
-// whole part: below 10^18, a whole number plus half of the unit it is
-// rounded at lies below 2^from_one_bits.
-constexpr int digits_from_one_exponent = 18;
-constexpr int from_one_bits = 60;
-constexpr int largest_dropped_digits = digits_from_one_exponent - real_significant_digits;
-static_assert(power_of_ten(digits_from_one_exponent) + power_of_ten(largest_dropped_digits) / 2 <=
-              std::uint64_t{1} << from_one_bits);
+// The reals whose text is made from their whole part: 1 <= |v| < 2^32,
+// whose whole part is a 32-bit word of at most whole_part_digits digits
+// (real_text_ending_at tells them by their binary exponent).
+constexpr int whole_part_digits = std::numeric_limits<std::uint32_t>::digits10 + 1;
+constexpr int largest_dropped_digits = whole_part_digits - real_significant_digits;
 
-constexpr std::array<std::uint64_t, digits_from_one_exponent + 1> whole_powers = [] {
-  std::array<std::uint64_t, digits_from_one_exponent + 1> powers{};
-  for (std::size_t k = 0; k < powers.size(); ++k) powers[k] = power_of_ten(static_cast<int>(k));
-  return powers;
-}();
-
-// The decimal digits of a whole number 1 <= whole < 10^18.
-int whole_digit_count(std::uint64_t whole) {
-  const int estimate = decimal_exponent_estimate(static_cast<int>(std::bit_width(whole)));
-  return estimate + (whole >= whole_powers[static_cast<std::size_t>(estimate)] ? 1 : 0);
+// The digit count of a whole number x of 32 bits, 2^b <= x < 2^(b+1), is
+// (x + step) >> 32 with the b-th step: the digit count of 2^b times 2^32,
+// and 2^32 - 10^d on top when 10^d, d that count, lies in the range, so
+// that the sum carries one more from 10^d on.
+consteval std::array<std::uint64_t, 32> make_digit_count_steps() {
+  std::array<std::uint64_t, 32> steps{};
+  for (std::size_t b = 0; b < steps.size(); ++b) {
+    std::uint64_t count = 0;
+    for (std::uint64_t power = std::uint64_t{1} << b; power > 0; power /= 10) ++count;
+    const std::uint64_t next_power = power_of_ten(static_cast<int>(count));
+    steps[b] =
+        (count << 32) + (next_power < (std::uint64_t{2} << b) ? (std::uint64_t{1} << 32) - next_power : 0);
+  }
+  return steps;
 }
 
-// 10^(real_significant_digits - k), exact doubles: the scale of the fixed
-// form with k digits before the point.
-constexpr std::array<double, fixed_form_largest_exponent + 1> fixed_scales = [] {
-  std::array<double, fixed_form_largest_exponent + 1> scales{};
-  for (std::size_t k = 0; k < scales.size(); ++k)
-    scales[k] = static_cast<double>(whole_powers[real_significant_digits - k]);
+// The scale that takes a real of k whole digits to its significant digits,
+// 10^(real_significant_digits - k): exact for k <= real_significant_digits,
+// the double nearest it above that.
+consteval std::array<double, whole_part_digits + 1> make_digit_scales() {
+  std::array<double, whole_part_digits + 1> scales{};
+  for (int k = 0; k <= whole_part_digits; ++k) {
+    scales[static_cast<std::size_t>(k)] =
+        k <= real_significant_digits ? static_cast<double>(power_of_ten(real_significant_digits - k))
+                                     : 1.0 / static_cast<double>(power_of_ten(k - real_significant_digits));
+  }
   return scales;
-}();
-
-// Rounding a whole number n < 2^from_one_bits half up at its k-th digit,
-// 1 <= k <= largest_dropped_digits, without a division: (n + 10^k / 2) /
-// 10^k is floor(m x reciprocal / 2^shift) for m = n + 10^k / 2, where
-// reciprocal x 10^k exceeds 2^shift by at most 2^(shift - from_one_bits):
-// m x reciprocal / 2^shift then exceeds m / 10^k by less than 1 / 10^k,
-// which never reaches the next whole quotient.
-struct rounding_unit {
-  std::uint64_t half;
-  std::uint64_t reciprocal;  // floor(2^shift / 10^k) + 1
-  int high_shift;            // shift - 64
-};
-
-constexpr std::array<rounding_unit, largest_dropped_digits + 1> rounding_units = [] {
-  std::array<rounding_unit, largest_dropped_digits + 1> units{};
-  for (int k = 1; k <= largest_dropped_digits; ++k) {
-    const std::uint64_t unit = power_of_ten(k);
-    // The reciprocal then exceeds 2^shift / 10^k by at most 1, and fits a word.
-    const int shift = from_one_bits + static_cast<int>(std::bit_width(unit));
-    const std::uint64_t reciprocal = divide_128_by_64(shift_left(uint128{0, 1}, shift), unit) + 1;
-    units[static_cast<std::size_t>(k)] = {unit / 2, reciprocal, shift - 64};
-  }
-  return units;
-}();
-
-consteval bool reciprocals_within_slack() {
-  for (int k = 1; k <= largest_dropped_digits; ++k) {
-    const rounding_unit& unit = rounding_units[static_cast<std::size_t>(k)];
-    const uint128 product = multiply_64x64(unit.reciprocal, power_of_ten(k));
-    // 2^shift <= product <= 2^shift + 2^(shift - from_one_bits)
-    if (unit.high_shift < 0 || product.high != std::uint64_t{1} << unit.high_shift ||
-        product.low > std::uint64_t{1} << (unit.high_shift + 64 - from_one_bits))
-      return false;
-  }
-  return true;
-}
-static_assert(reciprocals_within_slack());
-
-// The digits of a whole number of `count` digits, count >
-// real_significant_digits, rounded half up.
-std::uint32_t rounded_whole(std::uint64_t whole, int count) {
-  const rounding_unit& unit = rounding_units[static_cast<std::size_t>(count) - real_significant_digits];
-  return static_cast<std::uint32_t>(multiply_64x64(whole + unit.half, unit.reciprocal).high >>
-                                    unit.high_shift);
 }
 
 // The fixed form of digits with `before` of them before the point
 // (1..fixed_form_largest_exponent, or one more after a carry), the places
 // after it filled with zeros; returns where it starts.
 char* fixed_text_ending_at(std::uint32_t digits, int before, char* end) {
+  LISTIO_ASSERT(before >= 1 && before <= fixed_form_largest_exponent + 1);
   static_assert(power_of_ten(real_significant_digits + 1) <= word_digit_scale &&
-                    fixed_form_largest_exponent + 1 <= word_digits && real_fraction_digits <= word_digits,
-                "the digits and a zero, those before the point and the places fill a word each");
+                    fixed_form_largest_exponent + 1 <= word_digits && 1 + real_fraction_digits <= word_digits,
+                "the digits and a zero fill a word, as do the point and the places");
   const std::uint64_t shown = eight_digits(digits * 10);  // the digits and a zero
   char* const point = end - 1 - real_fraction_digits;
   char* const start = point - before;
-  store_bytes(start, shown);
-  *point = '.';
-  // The rest of the digits, then zeros where the shift brought in zero
-  // bytes (digits keep their bits under the zeros' mask); the two shifts
-  // are defined up to eight digits before the point.
-  static_assert(word_digits - real_fraction_digits <= real_text_overshoot,
+  store_bytes(start, shown);  // the digits, of which those after the point are overwritten next
+  // From the last digit before the point on: the digits after it, then
+  // zeros where the shift brought in zero bytes (digits keep their bits
+  // under the zeros' mask); the point then takes the place of that digit.
+  static_assert(word_digits - 1 - real_fraction_digits <= real_text_overshoot,
                 "the places end within the overshoot");
-  store_bytes(point + 1, ((shown >> (8 * before - 8)) >> 8) | ascii_zeros);
+  store_bytes(point, (shown >> (8 * before - 8)) | ascii_zeros);
+  *point = '.';
   return start;
 }
+
+// "E-99" to "E+99": the ends of the exponent form, from the shown exponent
+// -max_shown_exponent up.
+constexpr int max_shown_exponent = 99;
+consteval std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> make_exponent_ends() {
+  std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> ends{};
+  for (int shown = -max_shown_exponent; shown <= max_shown_exponent; ++shown) {
+    const int magnitude = shown < 0 ? -shown : shown;
+    const int index = shown + max_shown_exponent;
+    ends[static_cast<std::size_t>(index)] = {'E', shown < 0 ? '-' : '+',
+                                             static_cast<char>('0' + magnitude / 10),
+                                             static_cast<char>('0' + magnitude % 10)};
+  }
+  return ends;
+}
+
+// The tables of the short way, in one object, which one address reaches.
+struct short_way_tables {
+  std::array<std::uint64_t, 32> digit_count_steps;
+  std::array<double, whole_part_digits + 1> digit_scales;
+  std::array<std::array<char, 4>, 2 * max_shown_exponent + 1> exponent_ends;
+};
+constexpr short_way_tables short_way{make_digit_count_steps(), make_digit_scales(), make_exponent_ends()};
+
+// The decimal digits of a whole number 1 <= whole < 2^32 whose highest one
+// is bit `highest`.
+constexpr std::size_t whole_digit_count(std::uint32_t whole, std::size_t highest) {
+  return (whole + short_way.digit_count_steps[highest]) >> 32;
+}
+
+// Within the range of one step the count grows with x, by one at most: it
+// is exact when it is at both ends of every range and on both sides of
+// every power of ten.
+consteval bool digit_counts_exact() {
+  const auto exact = [](std::uint32_t x) {
+    int count = 0;
+    for (std::uint32_t rest = x; rest > 0; rest /= 10) ++count;
+    const auto highest = static_cast<std::size_t>(std::bit_width(x)) - 1;
+    return whole_digit_count(x, highest) == static_cast<std::size_t>(count);
+  };
+  for (int b = 0; b < 32; ++b) {
+    const std::uint32_t low = std::uint32_t{1} << b;
+    if (!exact(low) || !exact(low + (low - 1))) return false;
+  }
+  for (int d = 1; d < whole_part_digits; ++d) {
+    const auto power = static_cast<std::uint32_t>(power_of_ten(d));
+    if (!exact(power - 1) || !exact(power)) return false;
+  }
+  return true;
+}
+static_assert(digit_counts_exact());
+
+// Whether each inexact scale lies above 10^-k by less than 2^-52 of it: the
+// double is mantissa / 2^scale_bits, and mantissa x 10^k / 2^scale_bits is
+// compared with 1 exactly.
+consteval bool inexact_scales_just_above() {
+  constexpr int fraction_bits = std::numeric_limits<double>::digits - 1;
+  constexpr int exponent_bias = std::numeric_limits<double>::max_exponent - 1;
+  for (int k = 1; k <= largest_dropped_digits; ++k) {
+    const int count = real_significant_digits + k;
+    const auto bits = std::bit_cast<std::uint64_t>(short_way.digit_scales[static_cast<std::size_t>(count)]);
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << fraction_bits) - 1)) | (std::uint64_t{1} << fraction_bits);
+    const int scale_bits = exponent_bias + fraction_bits - static_cast<int>(bits >> fraction_bits);
+    const std::uint64_t one = std::uint64_t{1} << scale_bits;
+    const std::uint64_t scaled = mantissa * power_of_ten(k);  // below 2^64 for these k
+    if (scaled < one || scaled - one >= one >> fraction_bits) return false;
+  }
+  return true;
+}
+static_assert(inexact_scales_just_above());
 
 // The exponent form of digits whose exponent is shown as `shown`
 // (-99..99); returns where it starts.
 char* exponent_text_ending_at(std::uint32_t digits, int shown, char* end) {
+  LISTIO_ASSERT(shown >= -max_shown_exponent && shown <= max_shown_exponent);
   static_assert(real_significant_digits < word_digits && 2 + real_fraction_digits == word_digits,
                 "a zero and the digits fill a word, as do the first digit, the point and the places");
   const std::uint64_t leading = eight_digits(digits);  // a zero, then the digits
@@ -249,28 +285,14 @@ char* exponent_text_ending_at(std::uint32_t digits, int shown, char* end) {
   // The zero gives way to the first digit, the first digit to the point.
   store_bytes(start,
               (leading & ~std::uint64_t{0xFFFF}) | ((leading >> 8) & 0xFF) | (std::uint64_t{'.'} << 8));
-  char* const exponent = start + word_digits;
-  exponent[0] = 'E';
-  exponent[1] = shown < 0 ? '-' : '+';
-  write_pair(exponent + 2, static_cast<unsigned>(shown < 0 ? -shown : shown));
+  const auto& ends = short_way.exponent_ends;
+  static_assert(word_digits + sizeof ends[0] == exponent_form_length);
+  const auto* const from_zero = ends.data() + max_shown_exponent;  // "E+00"
+  std::memcpy(start + word_digits, from_zero[shown].data(), sizeof ends[0]);
   return start;
 }
 
-// A whole number below real_digit_scale is its own significant digits: its
-// `count` digits, a point and real_fraction_digits zeros, without rounding.
-char* whole_number_ending_at(std::uint32_t whole, int count, char* end) {
-  char* const point = end - 1 - real_fraction_digits;
-  char* const start = point - count;
-  // The bytes after the digits are overwritten next.
-  store_bytes(start, eight_digits(whole) >> (8 * (word_digits - count)));
-  static_assert(1 + real_fraction_digits <= word_digits &&
-                    word_digits - 1 - real_fraction_digits <= real_text_overshoot,
-                "the point and the zeros after it are one word, which ends within the overshoot");
-  store_bytes(point, (ascii_zeros & ~std::uint64_t{0xFF}) | '.');
-  return start;
-}
-
-// The text of a real outside 1 <= |value| < 10^digits_from_one_exponent,
+// The text of a real outside 1 <= |value| < 2^32,
 // ending at `end`.
 LISTIO_NOINLINE char* laid_out_ending_at(float value, char* end) {
   const real_digits digits = decimal_digits(value);
@@ -332,30 +354,26 @@ int layout_real(const real_digits& number, char* out) {
   return length;
 }
 
-// From 1 to 10^digits_from_one_exponent the digits come from the whole
-// part, the form from its digit count.
+// From 1 to 2^32 the digits come from the whole part, the form from its
+// digit count.
 char* real_text_ending_at(float value, char* end) {
+  // 1 <= |value| < 2^32 when the binary exponent lies in 0..31 (those of
+  // infinities and NaNs lie above); it is then the bit index of the highest
+  // one of the whole part.
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::size_t highest = ((bits << 1) >> 24) - 127U;  // the sign shifted out; wraps below 0
+  if (highest >= std::numeric_limits<std::uint32_t>::digits) return laid_out_ending_at(value, end);
   const float magnitude = std::fabs(value);
-  if (!(magnitude >= 1.0F && magnitude < static_cast<float>(power_of_ten(digits_from_one_exponent))))
-    return laid_out_ending_at(value, end);
-  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));  // below 2^63
-  int before = whole_digit_count(whole);
-  char* start = nullptr;
-  if (before <= fixed_form_largest_exponent) {
-    if (static_cast<float>(whole) == magnitude) {
-      start = whole_number_ending_at(static_cast<std::uint32_t>(whole), before, end);
-    } else {
-      const double scale = fixed_scales[static_cast<std::size_t>(before)];
-      const double raised_by_half =
-          static_cast<double>(magnitude) * scale + 0.5;  // exact: truncating rounds half up
-      const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
-      start = fixed_text_ending_at(digits, before, end);
-    }
-  } else {
-    const std::uint32_t digits = carried(rounded_whole(whole, before), before);
-    start = exponent_text_ending_at(digits, before - 1, end);
-  }
-  if (value < 0) *--start = '-';
+  const auto whole = static_cast<std::uint32_t>(magnitude);
+  const std::size_t count = whole_digit_count(whole, highest);
+  const double scale = short_way.digit_scales[count];
+  int before = static_cast<int>(count);
+  const bool fixed = before <= fixed_form_largest_exponent;                    // chosen before a carry
+  const double raised_by_half = static_cast<double>(magnitude) * scale + 0.5;  // truncating rounds half up
+  const std::uint32_t digits = carried(static_cast<std::uint32_t>(raised_by_half), before);
+  char* start =
+      fixed ? fixed_text_ending_at(digits, before, end) : exponent_text_ending_at(digits, before - 1, end);
+  if ((bits >> 31) != 0) *--start = '-';
   return start;
 }
 

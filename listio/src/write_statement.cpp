@@ -100,11 +100,17 @@ void put_elements(writer_state& w, record_output& out, const write_item& item) {
   for (std::size_t k = 0; k < item.count; ++k) put_value(w, out, values[k]);
 }
 
+// A list-directed statement places an array's reals in runs.
+void put_reals(writer_state& w, record_output& out, const write_item& item) {
+  if (w.formatted) return put_elements<float>(w, out, item);
+  w.layout.reals(out, elements_of<float>(item.data, item.count), item.count);
+}
+
 void put_item(writer_state& w, record_output& out, const write_item& item) {
   switch (item.kind) {
     case item_kind::text: return put_text(w, out, {elements_of<char>(item.data, item.count), item.count});
     case item_kind::integers: return put_elements<std::int32_t>(w, out, item);
-    case item_kind::reals: return put_elements<float>(w, out, item);
+    case item_kind::reals: return put_reals(w, out, item);
   }
   raise(error_code::invalid_argument);  // no kind of item
 }
