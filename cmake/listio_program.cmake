@@ -1,3 +1,12 @@
+# The programs never read errno: a square root is then the processor's
+# instruction alone, and the math library is not loaded for it. The
+# library's copy for link-time optimisation is compiled so too, since GCC
+# does not inline a function into one compiled with other options.
+set(listio_program_compile_options "")
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC)
+  set(listio_program_compile_options -fno-math-errno)
+endif()
+
 # listio_add_program(name): the console program `name` from main.cpp in the
 # current directory, linked with the library and the programs' shared code.
 # Installed in the component listio_programs, like its man page (man/).
@@ -7,11 +16,7 @@ function(listio_add_program name)
   if(TARGET listio_for_programs)
     set_target_properties(${name} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ON)
   endif()
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC)
-    # The programs never read errno: a square root is then the processor's
-    # instruction alone, and the math library is not loaded for it.
-    target_compile_options(${name} PRIVATE -fno-math-errno)
-  endif()
+  target_compile_options(${name} PRIVATE ${listio_program_compile_options})
   if(LISTIO_STATIC_RUNTIME)
     # The C++ runtime inside the program: a faster start and less memory,
     # and nothing to install beside it.
