@@ -229,7 +229,7 @@ constexpr short_way_tables short_way{make_digit_count_steps(), make_digit_scales
 // The decimal digits of a whole number 1 <= whole < 2^32 whose highest one
 // is bit `highest`.
 constexpr std::size_t whole_digit_count(std::uint32_t whole, std::size_t highest) {
-  return (whole + short_way.digit_count_steps[highest]) >> 32;
+  return static_cast<std::size_t>((whole + short_way.digit_count_steps[highest]) >> 32);
 }
 
 // Within the range of one step the count grows with x, by one at most: it
