@@ -37,6 +37,26 @@ std::string across_blocks(const std::string& before, const std::string& after) {
   return std::string(block - before.size(), ' ') + before + after;
 }
 
+// Reads a file of `data` one value a statement: each of `values` arrives,
+// in order, and then the end of the file.
+void expect_every_value(const std::string& data, const std::vector<std::int32_t>& values) {
+  options o;
+  o.files["in.dat"] = data;
+  result r = harness::run_body(o, [&values] {
+    listio::open(10, "in.dat");
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      std::int32_t value = -1;
+      if (listio::read(10, listio::catch_all, value) != 0 || value != values[k]) harness::report("wrong", k);
+    }
+    std::int32_t after = 0;
+    harness::report("after the last", listio::read(10, listio::catch_all, after));
+    return 0;
+  });
+  EXPECT_EQ(r.exit_status, 0) << show(r.err);
+  EXPECT_EQ(r.values("wrong"), std::vector<std::string>{});
+  EXPECT_EQ(r.values("after the last"), std::vector<std::string>{"-1"});
+}
+
 TEST(BlockBoundary, ValuesNextToARefill) {
   // A long record after the boundary overwrites the whole first block.
   const std::string filler = std::string(block + 500, ' ') + "9\n";
@@ -86,23 +106,12 @@ TEST(BlockBoundary, RecordEndsAfterTheValue) {
   for (const char* line_end : {"\n", "\r\n"}) {
     SCOPED_TRACE(line_end[0] == '\r' ? "CR LF" : "LF");
     std::string data;
-    for (int i = 1; i <= records; ++i)
+    std::vector<std::int32_t> values;
+    for (int i = 1; i <= records; ++i) {
       data += std::to_string(i) + " " + std::string(rest_length(i), 'x') + line_end;
-    options o;
-    o.files["in.dat"] = data;
-    result r = harness::run_body(o, [] {
-      listio::open(10, "in.dat");
-      for (std::int32_t k = 1; k <= records; ++k) {
-        std::int32_t value = -1;
-        if (listio::read(10, listio::catch_all, value) != 0 || value != k) harness::report("wrong", k);
-      }
-      std::int32_t after = 0;
-      harness::report("after the last", listio::read(10, listio::catch_all, after));
-      return 0;
-    });
-    EXPECT_EQ(r.exit_status, 0) << show(r.err);
-    EXPECT_EQ(r.values("wrong"), std::vector<std::string>{});
-    EXPECT_EQ(r.values("after the last"), std::vector<std::string>{"-1"});
+      values.push_back(i);
+    }
+    expect_every_value(data, values);
   }
 }
 
@@ -127,21 +136,7 @@ TEST(BlockBoundary, ManyBlocksGiveEveryValue) {
     add(12345, "\r\n");
   }
   add(678, "");
-  options o;
-  o.files["in.dat"] = data;
-  result r = harness::run_body(o, [&values] {
-    listio::open(10, "in.dat");
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      std::int32_t value = -1;
-      if (listio::read(10, listio::catch_all, value) != 0 || value != values[k]) harness::report("wrong", k);
-    }
-    std::int32_t after = 0;
-    harness::report("after the last", listio::read(10, listio::catch_all, after));
-    return 0;
-  });
-  EXPECT_EQ(r.exit_status, 0) << show(r.err);
-  EXPECT_EQ(r.values("wrong"), std::vector<std::string>{});
-  EXPECT_EQ(r.values("after the last"), std::vector<std::string>{"-1"});
+  expect_every_value(data, values);
 }
 
 // The reads and writes of the data file, each with its byte count.

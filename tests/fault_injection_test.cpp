@@ -30,6 +30,7 @@ using harness::options;
 using harness::report;
 using harness::result;
 using harness::run_body;
+using harness::say;
 using harness::show;
 using harness::stream;
 using harness::unit_report;
@@ -38,8 +39,6 @@ using listio::default_output_unit;
 using listio::detail::platform;
 using listio::detail::platform_calls;
 using listio::detail::system_platform;
-
-void say(const std::string& text) { listio::write(default_output_unit, text); }
 
 using listio::detail::file_identity;
 using listio::detail::file_offset;

@@ -25,6 +25,7 @@ using harness::options;
 using harness::report;
 using harness::result;
 using harness::run_body;
+using harness::say;
 using harness::show;
 using harness::stream;
 using harness::unit_report;
@@ -34,8 +35,6 @@ using listio::detail::native_handle;
 using listio::detail::os_error;
 using listio::detail::platform;
 using listio::detail::system_platform;
-
-void say(const std::string& text) { listio::write(default_output_unit, text); }
 
 // A list-directed record of one integer in a file.
 std::string record(int value) { return cat({" ", field(value), "\r\n"}); }

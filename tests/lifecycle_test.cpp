@@ -48,12 +48,11 @@ using harness::options;
 using harness::report;
 using harness::result;
 using harness::run_body;
+using harness::say;
 using harness::show;
 using harness::stream;
 using listio::default_input_unit;
 using listio::default_output_unit;
-
-void say(const std::string& text) { listio::write(default_output_unit, text); }
 
 TEST(Lifecycle, EndOfTheRunClosesEveryUnitAndEndsTheConsoleLine) {
   struct row {

@@ -29,15 +29,13 @@ using harness::options;
 using harness::report;
 using harness::result;
 using harness::run_body;
+using harness::say;
 using harness::show;
 using harness::stream;
 using harness::stream_name;
 using harness::unit_report;
 using listio::default_input_unit;
 using listio::default_output_unit;
-
-// One console line (a text item: the console drops its leading blank).
-void say(const std::string& text) { listio::write(default_output_unit, text); }
 
 TEST(Files, OnlyReadFileKeepsEveryByte) {
   const std::string data = "1 2\r\n\x1a 3\r4\n\n  5\t6,\r\n7";

@@ -277,9 +277,12 @@ void round_to_nearest() {
   _FPU_SETCW(control);
   _mm_setcsr(_mm_getcsr() & ~sse_rounding);
 }
-#elif defined(__GLIBC__)
+#else
 void clear_exceptions(unsigned exceptions) { std::feclearexcept(static_cast<int>(exceptions)); }
 
+void round_to_nearest() { std::fesetround(FE_TONEAREST); }
+
+#if defined(__GLIBC__)
 // Where the hardware cannot trap (most ARM cores) the exceptions stay
 // masked, which trapping_exceptions then shows.
 void set_traps(unsigned exceptions, bool trapping) {
@@ -290,11 +293,7 @@ void set_traps(unsigned exceptions, bool trapping) {
 }
 
 unsigned trapping_exceptions() { return static_cast<unsigned>(::fegetexcept()); }
-
-void round_to_nearest() { std::fesetround(FE_TONEAREST); }
-#else
-void clear_exceptions(unsigned exceptions) { std::feclearexcept(static_cast<int>(exceptions)); }
-void round_to_nearest() { std::fesetround(FE_TONEAREST); }
+#endif
 #endif
 
 }  // namespace

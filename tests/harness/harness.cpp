@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "listio/io.h"
+#include "listio/statements.h"
 #include "support/files.h"
 
 #include "platform.h"
@@ -712,6 +713,8 @@ result run_program(const options& opts, const std::string& path) {
     ::_exit(127);
   });
 }
+
+void say(std::string_view text) { listio::write(listio::default_output_unit, text); }
 
 void report(std::string_view name, std::string_view value) {
   if (!channel) {

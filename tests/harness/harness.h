@@ -136,6 +136,10 @@ void report(std::string_view name, N value) {
   report(name, std::string_view(std::to_string(value)));
 }
 
+// For bodies: one list-directed record of `text` on the console, shown as
+// one line (the console takes its leading blank as line control).
+void say(std::string_view text);
+
 // Whether options::read_only can be used here (a mount namespace of the
 // child's own, which needs root or a user namespace).
 bool private_mounts_available();
